@@ -1,0 +1,14 @@
+// Sort direction and column finalisation over the Options record.
+#pragma once
+
+namespace qz {
+
+struct Options;
+
+void apply_sort_direction(Options& options);
+// The default filename column, then the highlighted variants.
+void finalise_default_and_highlight(Options& options);
+// For any export format: pause off, highlighted variants back to plain.
+void finalise_for_export(Options& options);
+
+}  // namespace qz

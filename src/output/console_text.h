@@ -1,0 +1,29 @@
+// Console text output: the probe and the text primitives. Each primitive
+// goes to one target, chosen on every call: the Pager line when it is
+// active, redirected standard output, or the console.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qz {
+
+struct Options;
+
+void probe_console(Options& options);
+
+void write_text(Options& options, std::u16string_view text);
+void write_fill(Options& options, std::uint32_t count, char fill);
+void write_highlighted(Options& options, std::u16string_view text);
+std::uint32_t display_length(std::u16string_view text);
+void write_unsigned(Options& options, std::uint32_t value);
+
+// current_attribute = attribute, applied to a console.
+void set_attribute(Options& options, std::uint32_t attribute);
+
+// Hands output held for redirected standard output to the system. Called
+// before standard error is written, before the console is drawn on
+// directly, and at the end of the run.
+void flush_output(Options& options);
+
+}  // namespace qz

@@ -1,0 +1,25 @@
+// Value formatting into 260-unit buffers. Each returns the text's length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/os.h"
+
+namespace qz {
+
+struct Options;
+
+inline constexpr std::uint64_t NO_VALUE = ~static_cast<std::uint64_t>(0);
+
+std::size_t format_decimal(char16_t* buffer, std::uint64_t value);
+std::size_t format_grouped(const Options& options, char16_t* buffer, std::uint64_t value);
+std::size_t append_text(char16_t* buffer, std::u16string_view text);
+std::size_t append_decimal(char16_t* buffer, std::uint64_t value);
+std::size_t format_size(const Options& options, char16_t* buffer, std::uint64_t bytes);
+bool filetime_to_local_time(std::uint64_t filetime, os::SystemTime& local);
+std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime);
+std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes);
+
+}  // namespace qz

@@ -1,0 +1,17 @@
+// The scrollable page view for console results.
+#pragma once
+
+namespace qz {
+
+struct Options;
+struct ResultListV2;
+
+// True when both standard output and standard input are consoles, so the
+// view can wait for keys.
+bool pager_available(Options& options);
+// Shows the list (at least one item) until the user leaves the view.
+void run_pager(Options& options, const ResultListV2& list);
+// The end of one paged row: fill, one WriteConsoleOutputW, widest_line.
+void pager_flush_row(Options& options);
+
+}  // namespace qz

@@ -1,0 +1,14 @@
+// Result rows of a version-2 list in the current OutputFormat.
+#pragma once
+
+#include <cstdint>
+
+namespace qz {
+
+struct Options;
+struct ResultListV2;
+
+void write_rows(Options& options, const ResultListV2& list, std::uint32_t first,
+                std::uint32_t count);
+
+}  // namespace qz

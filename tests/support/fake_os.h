@@ -1,0 +1,186 @@
+// The test double of the seam (src/platform/os.h) for native tests.
+//
+// All state is in one public record, reset by fake::reset(). Tests set it up,
+// run product code, and assert on what was captured: standard output and
+// error bytes, a console of cells with attributes and a cursor, files and
+// profile values in memory, the messages sent to windows, the sleeps taken
+// on a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace fake {
+
+// Thrown by os::exit_process: the test catches it and checks the code.
+struct ExitCalled {
+  std::uint32_t code;
+};
+// Thrown when product code would wait for something that can never come
+// (an empty message queue, no scripted key left).
+struct WouldBlock {
+  const char* where;
+};
+
+inline constexpr os::Handle STDIN_HANDLE = 0x100;
+inline constexpr os::Handle STDOUT_HANDLE = 0x101;
+inline constexpr os::Handle STDERR_HANDLE = 0x102;
+
+// One write to the console, in order: the text and the attribute in force.
+struct ConsoleWrite {
+  std::u16string text;
+  std::uint16_t attribute;
+};
+
+// A window of the fake registry. The handler receives every message sent to
+// it; for WM_COPYDATA `copy` is set.
+struct Window {
+  std::u16string class_name;
+  std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam,
+                              const os::CopyData* copy)>
+      handler;
+};
+
+// One message sent with send_message or send_copy_data.
+struct SentMessage {
+  os::WindowHandle to;
+  std::uint32_t message;
+  std::uintptr_t wparam;
+  std::intptr_t lparam;
+  std::uintptr_t code;                // WM_COPYDATA only
+  std::vector<unsigned char> payload; // WM_COPYDATA only
+};
+
+// A message waiting in the thread's queue.
+struct QueuedMessage {
+  bool quit = false;
+  os::WindowHandle to = 0;
+  std::uintptr_t code = 0;
+  std::vector<unsigned char> payload;
+};
+
+struct File {
+  std::string bytes;
+  bool fail_writes = false;         // every WriteFile fails
+  std::optional<std::size_t> capacity;  // writes beyond this are short (disk full)
+};
+
+struct State {
+  // Process.
+  std::optional<std::u16string> command_line = std::u16string(u"qz.exe");
+  std::string module_path = "C:\\qz\\qz.exe";
+  std::vector<std::uint32_t> exits;
+
+  // Standard output and error. When stdout_is_console is false, everything
+  // written to standard output lands in stdout_bytes.
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+  bool stdout_is_console = false;
+  bool stdin_is_console = false;
+  // Writes to redirected standard output fail after this many bytes (the
+  // reader has gone away).
+  std::optional<std::size_t> stdout_capacity;
+  std::uint32_t stdout_write_calls = 0;
+
+  // The console: a screen buffer of cells, a window onto it and a cursor.
+  os::ScreenInfo screen{};
+  bool screen_info_fails = false;
+  std::vector<os::Cell> cells;   // screen.size_x * screen.size_y
+  std::uint16_t attribute = 7;   // current SetConsoleTextAttribute value
+  std::vector<ConsoleWrite> console_writes;
+  std::vector<std::uint16_t> attribute_calls;
+  std::uint32_t cell_row_writes = 0;
+  std::uint32_t console_input_cp = 0;   // GetConsoleCP; 0 = ANSI (1252 here)
+
+  // Scripted console input; once empty, peeking more than
+  // idle_polls_allowed times in a row throws WouldBlock.
+  std::deque<os::InputRecord> input;
+  std::uint32_t idle_polls_allowed = 1000;
+  std::uint32_t idle_polls = 0;
+
+  // Files by full name (as given to CreateFileW / the ANSI routines, UTF-8).
+  std::map<std::string, File> files;
+  std::vector<std::string> deleted_files;
+  bool create_fails = false;
+  std::map<os::Handle, std::string> open_files;
+  std::vector<os::Handle> closed_handles;
+
+  // Profile files: path -> key -> value (section "QZ" only is kept apart).
+  std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> profiles;
+  // Key order of writes, "section/key=value".
+  std::vector<std::string> profile_writes;
+  bool profile_write_fails = false;
+
+  // Paths: relative names are taken against this folder.
+  std::u16string current_directory = u"C:\\work";
+  bool full_path_fails = false;
+
+  // Time: the virtual tick count; sleep advances it.
+  std::uint32_t ticks = 1000;
+  std::vector<std::uint32_t> sleeps;
+  // Local time = UTC + this many minutes (a fixed zone), unless a rule is set.
+  int utc_offset_minutes = 0;
+  // Optional daylight rule: given a UTC FILETIME, the offset in minutes.
+  std::function<int(std::uint64_t)> zone_rule;
+  bool tz_conversion_fails = false;
+  bool local_filetime_fails = false;
+  std::optional<char16_t> locale_date_order = u'1';   // nullopt: call fails
+  std::uint32_t locale_queries = 0;
+
+  // Windows.
+  std::map<os::WindowHandle, Window> windows;
+  os::WindowHandle next_window = 0x1000;
+  std::vector<std::u16string> registered_classes;
+  bool register_fails = false;
+  bool create_window_fails = false;
+  bool user32_loads = true;
+  bool has_message_filter = true;
+  std::vector<os::WindowHandle> message_filter_calls;
+  std::vector<os::Handle> freed_libraries;
+  os::CopyDataHandler copy_data_handler = nullptr;
+  void* copy_data_context = nullptr;
+  std::vector<SentMessage> sent;
+  std::deque<QueuedMessage> queue;
+  std::uint32_t quit_posts = 0;
+};
+
+State& state();
+// Fresh state: redirected output, an empty registry, the clock at 1000.
+void reset();
+
+// Makes standard output a console of the given window and buffer geometry,
+// cursor at (0, cursor_row), attribute 7, every cell a blank.
+void make_console(int width, int window_rows, int buffer_rows, int cursor_row = 0);
+// The text of one screen-buffer row, trailing blanks kept.
+std::u16string screen_row(int y);
+
+// Registers a window with the class and handler; returns its handle.
+os::WindowHandle add_window(const std::u16string& class_name,
+                            std::function<std::intptr_t(std::uint32_t, std::uintptr_t,
+                                                        std::intptr_t, const os::CopyData*)>
+                                handler);
+void remove_window(os::WindowHandle window);
+
+// Delivers a WM_COPYDATA to a window at once, as a send from another
+// process would (the reply window's handler runs before this returns).
+std::intptr_t deliver_copy_data(os::WindowHandle to, std::uintptr_t code,
+                                const std::vector<unsigned char>& payload);
+// Queues a WM_COPYDATA for the message loop to dispatch.
+void post_copy_data(os::WindowHandle to, std::uintptr_t code, std::vector<unsigned char> payload);
+
+// A key-press record (and optionally its release after it).
+os::InputRecord key_down(std::uint16_t virtual_key);
+os::InputRecord key_up(std::uint16_t virtual_key);
+
+// UTF-8 of a UTF-16 text, for building expectations and file names.
+std::string utf8(const std::u16string& text);
+std::u16string utf16(const std::string& utf8_text);
+
+}  // namespace fake
