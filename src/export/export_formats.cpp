@@ -1,8 +1,206 @@
-// STUB: replaced by the export work.
+// CSV, vfl, TXT, M3U and M3U8: the set-up that fixes columns and header,
+// the field probes, and one row per result item.
 #include "export/export_formats.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/options.h"
+#include "export/export_writer.h"
+#include "output/columns.h"
+#include "output/format.h"
+#include "service/result_list.h"
+
 namespace qz {
-void export_format_setup(Options&) {}
-void apply_field_probe(Options&, int, bool) {}
-void write_export_row(Options&, const ResultListV2&, std::uint32_t) {}
-void write_csv_quoted(Options&, std::u16string_view) {}
+namespace {
+
+constexpr std::u16string_view VFL_HEADER =
+    u"Filename,Size,Date Modified,Date Created,Attributes\r\n";
+constexpr std::uint32_t FOLDER_ATTRIBUTES = 16;
+// Quoted fields up to this many units are built on the stack.
+constexpr std::size_t QUOTED_STACK_UNITS = 1024;
+
+// The vfl value columns in their field order, which is also the probe order.
+constexpr std::uint32_t vfl_value_columns[FIELD_PROBE_COUNT] = {
+    COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES};
+
+void write_value(Options& options, const char16_t* buffer, std::size_t length) {
+  if (length > 0) export_write(options, std::u16string_view(buffer, length));
+}
+
+void write_decimal(Options& options, std::uint64_t value) {
+  char16_t buffer[TEXT_FIELD_UNITS];
+  write_value(options, buffer, format_decimal(buffer, value));
+}
+
+bool is_folder(const ResultListV2& list, std::uint32_t index) {
+  return (item_flags(list, index) & ITEM_FOLDER) != 0;
+}
+
+void write_csv_header(Options& options) {
+  const ColumnList& columns = options.columns;
+  for (std::int32_t i = 0; i < columns.count; ++i) {
+    if (i > 0) export_write(options, u",");
+    export_write(options, column_headers[columns.ids[i]]);
+  }
+  export_write(options, u"\r\n");
+}
+
+// Keeps the four value columns the user chose, behind the filename.
+void rebuild_vfl_columns(ColumnList& columns) {
+  ColumnList rebuilt;
+  rebuilt.ids[rebuilt.count++] = COLUMN_FILENAME;
+  for (std::uint32_t id : vfl_value_columns) {
+    if (find_column(columns, id) >= 0) rebuilt.ids[rebuilt.count++] = id;
+  }
+  columns = rebuilt;
+}
+
+void write_text_field(Options& options, const ResultListV2& list, std::uint32_t index,
+                      std::uint32_t column) {
+  std::u16string_view text;
+  std::u16string scratch;
+  if (read_text(list, index, column, text, scratch)) write_csv_quoted(options, text);
+}
+
+bool is_date_column(std::uint32_t column) {
+  return column == COLUMN_DATE_CREATED || column == COLUMN_DATE_MODIFIED ||
+         column == COLUMN_DATE_ACCESSED || column == COLUMN_DATE_RUN ||
+         column == COLUMN_DATE_RECENTLY_CHANGED;
+}
+
+// A column the item does not carry, and a no-value date, give nothing; a
+// no-value size is empty only for a folder.
+void write_csv_field(Options& options, const ResultListV2& list, std::uint32_t index,
+                     std::uint32_t column) {
+  char16_t buffer[TEXT_FIELD_UNITS];
+  std::uint64_t wide = 0;
+  std::uint32_t narrow = 0;
+  if (column == COLUMN_SIZE) {
+    if (!read_u64(list, index, column, wide)) return;
+    if (wide == NO_VALUE && is_folder(list, index)) return;
+    write_decimal(options, wide);
+  } else if (is_date_column(column)) {
+    if (!read_u64(list, index, column, wide) || wide == NO_VALUE) return;
+    write_value(options, buffer, format_date(options, buffer, wide));
+  } else if (column == COLUMN_ATTRIBUTES) {
+    if (read_u32(list, index, column, narrow)) {
+      write_value(options, buffer, format_attributes(buffer, narrow));
+    }
+  } else if (column == COLUMN_RUN_COUNT) {
+    if (read_u32(list, index, column, narrow)) write_decimal(options, narrow);
+  } else {
+    write_text_field(options, list, index, column);
+  }
+}
+
+void write_csv_row(Options& options, const ResultListV2& list, std::uint32_t index) {
+  const ColumnList& columns = options.columns;
+  for (std::int32_t i = 0; i < columns.count; ++i) {
+    if (i > 0) export_write(options, u",");
+    write_csv_field(options, list, index, columns.ids[i]);
+  }
+  export_write(options, u"\r\n");
+}
+
+// Sizes and raw FILETIMEs: all ones is empty for files and folders alike.
+void write_vfl_number(Options& options, const ResultListV2& list, std::uint32_t index,
+                      std::uint32_t column) {
+  std::uint64_t value = 0;
+  if (read_u64(list, index, column, value) && value != NO_VALUE) write_decimal(options, value);
+}
+
+void write_vfl_row(Options& options, const ResultListV2& list, std::uint32_t index) {
+  write_text_field(options, list, index, COLUMN_FILENAME);
+  export_write(options, u",");
+  write_vfl_number(options, list, index, COLUMN_SIZE);
+  export_write(options, u",");
+  write_vfl_number(options, list, index, COLUMN_DATE_MODIFIED);
+  export_write(options, u",");
+  write_vfl_number(options, list, index, COLUMN_DATE_CREATED);
+  export_write(options, u",");
+  std::uint32_t attributes = 0;
+  if (!read_u32(list, index, COLUMN_ATTRIBUTES, attributes)) {
+    attributes = is_folder(list, index) ? FOLDER_ATTRIBUTES : 0;
+  }
+  write_decimal(options, attributes);
+  export_write(options, u"\r\n");
+}
+
+void write_path_row(Options& options, const ResultListV2& list, std::uint32_t index) {
+  std::u16string_view text;
+  std::u16string scratch;
+  if (read_text(list, index, COLUMN_FILENAME, text, scratch)) export_write(options, text);
+  export_write(options, u"\r\n");
+}
+
+}  // namespace
+
+void export_format_setup(Options& options) {
+  switch (options.output_format) {
+    case OUTPUT_CSV:
+      write_csv_header(options);
+      break;
+    case OUTPUT_VFL:
+      rebuild_vfl_columns(options.columns);
+      export_write(options, VFL_HEADER);
+      break;
+    case OUTPUT_TXT:
+    case OUTPUT_M3U:
+    case OUTPUT_M3U8:
+      options.columns = ColumnList{};
+      options.columns.ids[0] = COLUMN_FILENAME;
+      options.columns.count = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void apply_field_probe(Options& options, int kind, bool available) {
+  if (!available) return;
+  for (int i = 0; i < FIELD_PROBE_COUNT; ++i) {
+    if (field_probe_kinds[i] == kind) add_column(options.columns, vfl_value_columns[i]);
+  }
+}
+
+void write_export_row(Options& options, const ResultListV2& list, std::uint32_t index) {
+  switch (options.output_format) {
+    case OUTPUT_CSV:
+      write_csv_row(options, list, index);
+      break;
+    case OUTPUT_VFL:
+      write_vfl_row(options, list, index);
+      break;
+    case OUTPUT_TXT:
+    case OUTPUT_M3U:
+    case OUTPUT_M3U8:
+      write_path_row(options, list, index);
+      break;
+    default:
+      break;
+  }
+}
+
+// One text per field, so the conversion never sees half a character.
+void write_csv_quoted(Options& options, std::u16string_view text) {
+  const auto quotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'"'));
+  const std::size_t size = text.size() + quotes + 2;
+  char16_t stack_field[QUOTED_STACK_UNITS];
+  std::u16string heap_field;
+  char16_t* field = stack_field;
+  if (size > QUOTED_STACK_UNITS) {
+    heap_field.resize(size);
+    field = heap_field.data();
+  }
+  char16_t* out = field;
+  *out++ = u'"';
+  for (char16_t unit : text) {
+    *out++ = unit;
+    if (unit == u'"') *out++ = u'"';
+  }
+  *out = u'"';
+  export_write(options, std::u16string_view(field, size));
+}
+
 }  // namespace qz
