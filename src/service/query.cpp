@@ -1,10 +1,87 @@
-// STUB: replaced by the service work.
 #include "service/query.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "app/options.h"
+#include "platform/os.h"
+#include "service/result_list.h"
+#include "service/search_text.h"
+#include "service/wire_bytes.h"
+
 namespace qz {
-std::uint32_t search_flags_for(const Options&) { return 0; }
-std::uint32_t request_flags_for_columns(const ColumnList&) { return 0; }
-std::vector<unsigned char> build_query_v1(const Options&) { return {}; }
-std::vector<unsigned char> build_query_v2(const Options&) { return {}; }
-int send_query_v1(Options&) { return 0; }
-int send_query_v2(Options&) { return 0; }
+
+namespace {
+
+constexpr std::uint32_t REPLY_ID_V1 = 0;
+constexpr std::uint32_t REPLY_ID_V2 = 1;
+
+// The fixed fields, then the search text and its terminator.
+std::vector<unsigned char> build_payload(std::initializer_list<std::uint32_t> fields,
+                                         std::u16string_view text) {
+  const std::size_t head = fields.size() * 4;
+  std::vector<unsigned char> payload(head + 2 * text.size() + 2, 0);
+  std::size_t at = 0;
+  for (std::uint32_t field : fields) {
+    store_u32(payload.data() + at, field);
+    at += 4;
+  }
+  if (!text.empty()) std::memcpy(payload.data() + head, text.data(), 2 * text.size());
+  return payload;
+}
+
+int send_payload(const Options& options, std::uint32_t code,
+                 const std::vector<unsigned char>& payload) {
+  const std::intptr_t result =
+      os::send_copy_data(options.service_window, options.reply_window, code, payload.data(),
+                         static_cast<std::uint32_t>(payload.size()));
+  // Any other answer, 2 included, is a refusal.
+  return result == 1 ? 1 : 0;
+}
+
+}  // namespace
+
+std::uint32_t search_flags_for(const Options& options) {
+  std::uint32_t flags = 0;
+  if (options.match_case != 0) flags |= MATCH_CASE;
+  if (options.match_whole_word != 0) flags |= MATCH_WHOLE_WORD;
+  if (options.match_path != 0) flags |= MATCH_PATH;
+  if (options.match_diacritics != 0) flags |= MATCH_DIACRITICS;
+  return flags;
+}
+
+std::uint32_t request_flags_for_columns(const ColumnList& columns) {
+  std::uint32_t flags = 0;
+  for (std::int32_t i = 0; i < columns.count; ++i) {
+    if (columns.ids[i] < COLUMN_COUNT) flags |= column_request_bits[columns.ids[i]];
+  }
+  return flags;
+}
+
+std::vector<unsigned char> build_query_v1(const Options& options) {
+  const std::uint32_t max_results = options.get_result_count != 0 ? 0 : options.max_results;
+  // The offset field exists in this version but the service ignores it.
+  return build_payload({static_cast<std::uint32_t>(options.reply_window), REPLY_ID_V1,
+                        search_flags_for(options), 0, max_results},
+                       final_search_text(options));
+}
+
+std::vector<unsigned char> build_query_v2(const Options& options) {
+  const bool count_only = options.get_result_count != 0;
+  return build_payload(
+      {static_cast<std::uint32_t>(options.reply_window), REPLY_ID_V2, search_flags_for(options),
+       options.offset, count_only ? 0 : options.max_results,
+       count_only ? 0 : request_flags_for_columns(options.columns), options.sort},
+      final_search_text(options));
+}
+
+int send_query_v1(Options& options) {
+  return send_payload(options, QUERY_V1, build_query_v1(options));
+}
+
+int send_query_v2(Options& options) {
+  return send_payload(options, QUERY_V2, build_query_v2(options));
+}
+
 }  // namespace qz

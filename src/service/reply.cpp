@@ -1,6 +1,92 @@
-// STUB: replaced by the service work.
 #include "service/reply.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "output/console_text.h"
+#include "output/pager.h"
+#include "output/row_writer.h"
+#include "service/result_list.h"
+#include "service/result_list_v1.h"
+
 namespace qz {
-bool reply_window_proc(void*, const os::CopyData&) { return false; }
-void print_result_list_v1(Options&, const std::byte*, std::uint32_t) {}
+
+namespace {
+
+constexpr std::uint32_t SORT_PATH_ASCENDING = 3;
+
+void write_count_line(Options& options, std::uint32_t count) {
+  write_unsigned(options, count);
+  write_text(options, u"\r\n");
+}
+
+void write_v1_item(Options& options, const ResultListV1& list, const ItemV1& item) {
+  std::u16string scratch;
+  if ((item.flags & ITEM_NAME_ONLY) == 0) {
+    write_text(options, text_v1(list, item.path_offset, scratch));
+    write_text(options, u"\\");
+  }
+  write_text(options, text_v1(list, item.name_offset, scratch));
+  write_text(options, u"\r\n");
+}
+
+void write_v1_items(Options& options, const ResultListV1& list) {
+  if (options.sort != SORT_PATH_ASCENDING) {
+    for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) {
+      write_v1_item(options, list, item_v1(list, i));
+    }
+    return;
+  }
+  // The received block belongs to the sender: sort a copy of its records.
+  std::vector<ItemV1> items(list.items_in_bounds);
+  for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) items[i] = item_v1(list, i);
+  std::sort(items.begin(), items.end(),
+            [&list](const ItemV1& a, const ItemV1& b) { return compare_v1_items(a, b, list) < 0; });
+  for (const ItemV1& item : items) write_v1_item(options, list, item);
+}
+
+void handle_list_v2(Options& options, const os::CopyData& message) {
+  const ResultListV2 list = open_result_list_v2(message.data, message.size);
+  if (options.get_result_count != 0) {
+    if (list.header_ok) write_count_line(options, list.total_results);
+  } else if (list.items_in_bounds == 0) {
+    // Nothing to show.
+  } else if (options.pause != 0 && pager_available(options)) {
+    run_pager(options, list);
+  } else {
+    write_rows(options, list, 0, list.items_in_bounds);
+  }
+  flush_output(options);
+  os::post_quit();
+}
+
+}  // namespace
+
+bool reply_window_proc(void* context, const os::CopyData& message) {
+  Options& options = *static_cast<Options*>(context);
+  switch (message.code) {
+    case REPLY_LIST_V1:
+      print_result_list_v1(options, message.data, message.size);
+      return true;
+    case REPLY_LIST_V2:
+      handle_list_v2(options, message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void print_result_list_v1(Options& options, const std::byte* data, std::uint32_t size) {
+  const ResultListV1 list = open_result_list_v1(data, size);
+  if (options.get_result_count != 0) {
+    if (list.has_total) write_count_line(options, list.total_results);
+  } else {
+    write_v1_items(options, list);
+  }
+  flush_output(options);
+  os::post_quit();
+}
+
 }  // namespace qz

@@ -1,11 +1,121 @@
-// STUB: replaced by the service work.
 #include "service/result_list.h"
+
+#include "service/wire_bytes.h"
+
 namespace qz {
-const std::uint32_t column_request_bits[16] = {0x4, 0x1, 0x2, 0x8000, 0x2000, 0x4000, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800, 0x1000};
-ResultListV2 open_result_list_v2(const std::byte*, std::uint32_t) { return {}; }
-std::uint32_t item_flags(const ResultListV2&, std::uint32_t) { return 0; }
-const std::byte* locate_field(const ResultListV2&, std::uint32_t, std::uint32_t) { return nullptr; }
-bool read_text(const ResultListV2&, std::uint32_t, std::uint32_t, std::u16string_view&, std::u16string&) { return false; }
-bool read_u64(const ResultListV2&, std::uint32_t, std::uint32_t, std::uint64_t&) { return false; }
-bool read_u32(const ResultListV2&, std::uint32_t, std::uint32_t, std::uint32_t&) { return false; }
+
+const std::uint32_t column_request_bits[16] = {0x4,   0x1,   0x2,   0x8000, 0x2000, 0x4000,
+                                               0x8,   0x10,  0x20,  0x40,   0x80,   0x100,
+                                               0x200, 0x400, 0x800, 0x1000};
+
+namespace {
+
+constexpr std::uint32_t HEADER_BYTES = 20;
+constexpr std::uint32_t ITEM_BYTES = 8;
+
+// Bits of values that are texts (count, units, terminator) or 32-bit
+// numbers; every other known bit is a 64-bit number.
+constexpr std::uint32_t TEXT_BITS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x4000 | 0x8000;
+constexpr std::uint32_t U32_BITS = 0x100 | 0x400;
+constexpr std::uint32_t LAST_BIT = 0x8000;
+
+bool is_text_column(std::uint32_t column) {
+  return column < 16 && (column_request_bits[column] & TEXT_BITS) != 0;
+}
+
+// Bytes the value needs to count as carried: for a text its count and
+// units (a missing terminator is tolerated), for a number the number.
+std::uint64_t carried_bytes(const std::byte* data, std::uint64_t place, std::uint32_t bit) {
+  if ((bit & TEXT_BITS) != 0) return 4 + 2 * static_cast<std::uint64_t>(load_u32(data + place));
+  return (bit & U32_BITS) != 0 ? 4 : 8;
+}
+
+// Bytes to step over a value, once its count (for a text) lies within.
+std::uint64_t step_bytes(const std::byte* data, std::uint64_t place, std::uint32_t bit) {
+  return (bit & TEXT_BITS) != 0 ? carried_bytes(data, place, bit) + 2
+                                : carried_bytes(data, place, bit);
+}
+
+std::uint32_t header_width(std::uint32_t bit) { return (bit & TEXT_BITS) != 0 ? 4 : 0; }
+
+}  // namespace
+
+ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size) {
+  ResultListV2 list;
+  list.data = data;
+  list.size = size;
+  if (data == nullptr || size < HEADER_BYTES) return list;
+  list.header_ok = true;
+  list.total_results = load_u32(data);
+  list.item_count = load_u32(data + 4);
+  list.request_flags = load_u32(data + 12);
+  const std::uint32_t fit = (size - HEADER_BYTES) / ITEM_BYTES;
+  list.items_in_bounds = list.item_count < fit ? list.item_count : fit;
+  return list;
+}
+
+std::uint32_t item_flags(const ResultListV2& list, std::uint32_t index) {
+  if (index >= list.items_in_bounds) return 0;
+  return load_u32(list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index));
+}
+
+const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std::uint32_t column) {
+  if (column >= 16 || index >= list.items_in_bounds) return nullptr;
+  const std::uint32_t wanted = column_request_bits[column];
+  const std::uint32_t flags = list.request_flags;
+  if ((flags & wanted) == 0) return nullptr;
+  const std::uint64_t size = list.size;
+  std::uint64_t place =
+      load_u32(list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index) + 4);
+  for (std::uint32_t bit = 1; bit <= LAST_BIT; bit <<= 1) {
+    if ((flags & bit) == 0) continue;
+    // A text's count must be readable before its length can be checked.
+    if (place + header_width(bit) > size) return nullptr;
+    if (bit == wanted) {
+      if (carried_bytes(list.data, place, bit) > size - place) return nullptr;
+      return list.data + place;
+    }
+    place += step_bytes(list.data, place, bit);
+  }
+  return nullptr;
+}
+
+bool read_text(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
+               std::u16string_view& text, std::u16string& scratch) {
+  if (!is_text_column(column)) return false;
+  const std::byte* value = locate_field(list, index, column);
+  if (value == nullptr) return false;
+  const std::byte* units = value + 4;
+  const std::size_t available = static_cast<std::size_t>(list.data + list.size - units) / 2;
+  // The terminator ends the text, the end of the message at the latest.
+  std::size_t length = 0;
+  while (length < available && load_unit(units + 2 * length) != 0) ++length;
+  if (reinterpret_cast<std::uintptr_t>(units) % alignof(char16_t) == 0) {
+    text = std::u16string_view(reinterpret_cast<const char16_t*>(units), length);
+    return true;
+  }
+  scratch.resize(length);
+  for (std::size_t i = 0; i < length; ++i) scratch[i] = load_unit(units + 2 * i);
+  text = scratch;
+  return true;
+}
+
+bool read_u64(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
+              std::uint64_t& value) {
+  if (column >= 16 || (column_request_bits[column] & (TEXT_BITS | U32_BITS)) != 0) return false;
+  const std::byte* place = locate_field(list, index, column);
+  if (place == nullptr) return false;
+  value = load_u64(place);
+  return true;
+}
+
+bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
+              std::uint32_t& value) {
+  if (column >= 16 || (column_request_bits[column] & U32_BITS) == 0) return false;
+  const std::byte* place = locate_field(list, index, column);
+  if (place == nullptr) return false;
+  value = load_u32(place);
+  return true;
+}
+
 }  // namespace qz

@@ -1,8 +1,130 @@
-// STUB: replaced by the service work.
 #include "service/service_window.h"
+
+#include <cstdint>
+
+#include "app/options.h"
+#include "cmdline/fatal.h"
+#include "cmdline/text_ops.h"
+#include "export/export_formats.h"
+#include "output/columns.h"
+#include "service/query.h"
+#include "service/reply.h"
+
 namespace qz {
-os::WindowHandle create_reply_window(Options&) { return 0; }
-os::WindowHandle find_service_window(const Options&) { return 0; }
-void connect_and_query(Options&) {}
-void run_message_loop() {}
+
+namespace {
+
+constexpr const char16_t* REPLY_CLASS = u"IPCTEST";
+constexpr std::uint32_t RETRY_PAUSE_MS = 10;
+constexpr std::uintptr_t STATUS_LOADING = 0;
+constexpr std::uintptr_t STATUS_SECOND = 1;
+constexpr std::uintptr_t STATUS_READY = 401;
+constexpr std::uintptr_t FIELD_PROBE = 411;
+// Sizes, dates modified, dates created, attributes: the order the vfl
+// export adjusts its columns in.
+constexpr int FIELD_PROBE_KINDS[] = {1, 4, 3, 6};
+
+struct WaitTime {
+  std::uint32_t remaining;
+  std::uint32_t start;
+};
+
+// Unsigned arithmetic keeps a wrap of the tick count harmless.
+void pause_and_charge(WaitTime& time) {
+  os::sleep_ms(RETRY_PAUSE_MS);
+  const std::uint32_t now = os::tick_count();
+  const std::uint32_t elapsed = now - time.start;
+  time.remaining = elapsed > time.remaining ? 0 : time.remaining - elapsed;
+  time.start = now;
+}
+
+std::int32_t status_query(os::WindowHandle window, std::uintptr_t wparam,
+                          std::intptr_t lparam = 0) {
+  return static_cast<std::int32_t>(os::send_message(window, os::WM_USER_CODE, wparam, lparam));
+}
+
+bool service_ready(os::WindowHandle window) {
+  const std::int32_t loading = status_query(window, STATUS_LOADING);
+  status_query(window, STATUS_SECOND);
+  if (loading < 1) return true;
+  return status_query(window, STATUS_READY) != 0;
+}
+
+void send_field_probes(Options& options) {
+  for (int kind : FIELD_PROBE_KINDS) {
+    const bool available = status_query(options.service_window, FIELD_PROBE, kind) != 0;
+    apply_field_probe(options, kind, available);
+  }
+}
+
+bool send_query(Options& options) {
+  if ((options.ipc_versions & 2) != 0 && send_query_v2(options) == 1) return true;
+  return (options.ipc_versions & 1) != 0 && send_query_v1(options) == 1;
+}
+
+}  // namespace
+
+os::WindowHandle create_reply_window(Options& options) {
+  if (!os::window_class_registered(REPLY_CLASS) && !os::register_window_class(REPLY_CLASS)) {
+    fatal_exit(ERROR_REGISTER_CLASS);
+  }
+  os::set_copy_data_handler(reply_window_proc, &options);
+  const os::WindowHandle window = os::create_window(REPLY_CLASS);
+  if (window == 0) fatal_exit(ERROR_CREATE_WINDOW);
+  options.reply_window = window;
+  // A service at a lower privilege level may only answer through the filter;
+  // systems without the function need none.
+  options.user32_module = os::load_library_ansi("user32.dll");
+  if (options.user32_module != 0) os::allow_copy_data(options.user32_module, window);
+  return window;
+}
+
+os::WindowHandle find_service_window(const Options& options) {
+  char16_t class_name[TEXT_FIELD_UNITS] = {};
+  append_bounded(class_name, TEXT_FIELD_UNITS, u"VELMORA_TASKBAR_NOTIFICATION");
+  if (options.instance[0] != 0) {
+    append_bounded(class_name, TEXT_FIELD_UNITS, u"_(");
+    append_bounded(class_name, TEXT_FIELD_UNITS, options.instance);
+    append_bounded(class_name, TEXT_FIELD_UNITS, u")");
+  }
+  return os::find_window(class_name);
+}
+
+void connect_and_query(Options& options) {
+  WaitTime time{options.timeout, os::tick_count()};
+  bool probes_done = false;
+  for (;;) {
+    options.service_window = find_service_window(options);
+    if (options.service_window == 0) {
+      if (time.remaining == 0) fatal_exit(ERROR_WINDOW_NOT_FOUND);
+      pause_and_charge(time);
+      continue;
+    }
+    // Loading is charged like every other wait, so the time-out bounds it;
+    // once used up, the last attempt sends without asking.
+    if (time.remaining != 0 && !service_ready(options.service_window)) {
+      pause_and_charge(time);
+      continue;
+    }
+    if (!probes_done) {
+      if (options.output_format == OUTPUT_VFL) send_field_probes(options);
+      probes_done = true;
+    }
+    if (send_query(options)) return;
+    if (time.remaining == 0) fatal_exit(ERROR_SEND_IPC);
+    pause_and_charge(time);
+  }
+}
+
+void run_message_loop() {
+  for (;;) {
+    if (!os::peek_message()) {
+      os::wait_message();
+      continue;
+    }
+    const int result = os::get_and_dispatch_message();
+    if (result == 0 || result == -1) return;
+  }
+}
+
 }  // namespace qz

@@ -1,0 +1,77 @@
+#include "service/result_list_v1.h"
+
+#include "service/wire_bytes.h"
+
+namespace qz {
+
+namespace {
+
+constexpr std::uint32_t TOTAL_AT = 8;
+constexpr std::uint32_t COUNT_AT = 20;
+constexpr std::uint32_t ITEMS_AT = 28;
+constexpr std::uint32_t ITEM_BYTES = 12;
+
+// Unit i of the text at offset; a text past the end of the message ends
+// there, as if terminated.
+char16_t unit_at(const ResultListV1& list, std::uint32_t offset, std::size_t i) {
+  const std::uint64_t at = offset + 2 * static_cast<std::uint64_t>(i);
+  if (at + 2 > list.size) return 0;
+  return load_unit(list.data + at);
+}
+
+unsigned folded(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') ? unit + 32u : static_cast<unsigned>(unit);
+}
+
+int compare_folded(const ResultListV1& list, std::uint32_t a, std::uint32_t b) {
+  for (std::size_t i = 0;; ++i) {
+    const unsigned ua = folded(unit_at(list, a, i));
+    const unsigned ub = folded(unit_at(list, b, i));
+    if (ua != ub || ua == 0) return static_cast<int>(ua) - static_cast<int>(ub);
+  }
+}
+
+}  // namespace
+
+ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size) {
+  ResultListV1 list;
+  list.data = data;
+  list.size = data == nullptr ? 0 : size;
+  if (list.size >= TOTAL_AT + 4) {
+    list.has_total = true;
+    list.total_results = load_u32(data + TOTAL_AT);
+  }
+  if (list.size >= ITEMS_AT) {
+    const std::uint32_t count = load_u32(data + COUNT_AT);
+    const std::uint32_t fit = (list.size - ITEMS_AT) / ITEM_BYTES;
+    list.items_in_bounds = count < fit ? count : fit;
+  }
+  return list;
+}
+
+ItemV1 item_v1(const ResultListV1& list, std::uint32_t index) {
+  const std::byte* record = list.data + ITEMS_AT + ITEM_BYTES * static_cast<std::uint64_t>(index);
+  return ItemV1{load_u32(record), load_u32(record + 4), load_u32(record + 8)};
+}
+
+std::u16string_view text_v1(const ResultListV1& list, std::uint32_t offset,
+                            std::u16string& scratch) {
+  std::size_t length = 0;
+  while (unit_at(list, offset, length) != 0) ++length;
+  if (length == 0) return {};
+  const std::byte* units = list.data + offset;
+  if (reinterpret_cast<std::uintptr_t>(units) % alignof(char16_t) == 0) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(units), length);
+  }
+  scratch.resize(length);
+  for (std::size_t i = 0; i < length; ++i) scratch[i] = load_unit(units + 2 * i);
+  return scratch;
+}
+
+int compare_v1_items(const ItemV1& a, const ItemV1& b, const ResultListV1& list) {
+  const int paths = compare_folded(list, a.path_offset, b.path_offset);
+  if (paths != 0) return paths < 0 ? -1 : 1;
+  return compare_folded(list, a.name_offset, b.name_offset);
+}
+
+}  // namespace qz

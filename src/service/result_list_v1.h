@@ -1,0 +1,43 @@
+// Reading a version-1 result list in place, never outside its bytes.
+//
+// Layout: total_results at offset 8, item_count at 20, then from offset 28
+// item_count records of 12 bytes (flags, name_offset, path_offset). The
+// texts are terminated UTF-16 anywhere in the list, reached by offset only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qz {
+
+struct ItemV1 {
+  std::uint32_t flags = 0;
+  std::uint32_t name_offset = 0;
+  std::uint32_t path_offset = 0;
+};
+
+struct ResultListV1 {
+  const std::byte* data = nullptr;
+  std::uint32_t size = 0;  // cbData
+  bool has_total = false;  // total_results lies within the message
+  std::uint32_t total_results = 0;
+  std::uint32_t items_in_bounds = 0;  // item_count cut to the records that fit
+};
+
+ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size);
+// Record index, which must be below items_in_bounds.
+ItemV1 item_v1(const ResultListV1& list, std::uint32_t index);
+
+// The text at offset: empty when the offset lies outside the message, ended
+// by its terminator or the end of the message. scratch holds a copy when
+// the units are not aligned.
+std::u16string_view text_v1(const ResultListV1& list, std::uint32_t offset,
+                            std::u16string& scratch);
+
+// Path, then name, both with only 'A'-'Z' folded to lower case: the order
+// of the local re-sort by path.
+int compare_v1_items(const ItemV1& a, const ItemV1& b, const ResultListV1& list);
+
+}  // namespace qz

@@ -1,0 +1,32 @@
+// Little-endian fields of the service's messages, at any alignment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace qz {
+
+inline std::uint32_t load_u32(const std::byte* place) {
+  std::uint32_t value;
+  std::memcpy(&value, place, sizeof value);
+  return value;
+}
+
+inline std::uint64_t load_u64(const std::byte* place) {
+  std::uint64_t value;
+  std::memcpy(&value, place, sizeof value);
+  return value;
+}
+
+inline char16_t load_unit(const std::byte* place) {
+  char16_t unit;
+  std::memcpy(&unit, place, sizeof unit);
+  return unit;
+}
+
+inline void store_u32(unsigned char* place, std::uint32_t value) {
+  std::memcpy(place, &value, sizeof value);
+}
+
+}  // namespace qz
