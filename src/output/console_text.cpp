@@ -1,12 +1,267 @@
-// STUB: replaced by the output work.
 #include "output/console_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "app/options.h"
+
 namespace qz {
-void probe_console(Options&) {}
-void write_text(Options&, std::u16string_view) {}
-void write_fill(Options&, std::uint32_t, char) {}
-void write_highlighted(Options&, std::u16string_view) {}
-std::uint32_t display_length(std::u16string_view t) { return static_cast<std::uint32_t>(t.size()); }
-void write_unsigned(Options&, std::uint32_t) {}
-void set_attribute(Options&, std::uint32_t) {}
-void flush_output(Options&) {}
+
+namespace {
+
+constexpr std::size_t BLOCK_BYTES = 65536;
+
+// The code page of redirected output, asked once at probe time.
+struct RedirectedEncoding {
+  std::uint32_t code_page = 0;
+  bool ascii_identity = true;  // every unit below 0x80 converts to itself
+};
+RedirectedEncoding redirected_encoding;
+
+bool is_ascii_identity(std::uint32_t code_page) {
+  static constexpr std::uint32_t pages[] = {0,    437,  850,  932,  936,  949,  950,  1250, 1251,
+                                            1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001};
+  return std::find(std::begin(pages), std::end(pages), code_page) != std::end(pages);
+}
+
+enum class Target { PAGER_LINE, REDIRECTED, CONSOLE };
+
+Target current_target(const Options& options) {
+  if (options.pager.line_active) return Target::PAGER_LINE;
+  return options.console.output_is_console ? Target::CONSOLE : Target::REDIRECTED;
+}
+
+// Cells from line_x on get the text, clipped to the line; line_x always
+// advances by the full length so later columns keep their place.
+template <typename CharAt>
+void put_cells(Options& options, std::size_t length, CharAt char_at) {
+  PagerState& pager = options.pager;
+  auto attribute = static_cast<std::uint16_t>(options.console.current_attribute);
+  std::int64_t x = pager.line_x;
+  std::int64_t width = static_cast<std::int64_t>(pager.line_cells.size());
+  for (std::size_t i = 0; i < length; ++i, ++x) {
+    if (x >= width) break;
+    if (x >= 0) pager.line_cells[static_cast<std::size_t>(x)] = {char_at(i), attribute};
+  }
+  pager.line_x = static_cast<std::int32_t>(pager.line_x + static_cast<std::int64_t>(length));
+}
+
+// A failed or short write means the reader has gone: everything after it
+// would be lost anyway, so nothing more is produced.
+void write_block(ConsoleState& console, const char* data, std::size_t size) {
+  std::uint32_t written = 0;
+  auto wanted = static_cast<std::uint32_t>(size);
+  if (!os::write_file(console.output_handle, data, wanted, written) || written != wanted) {
+    console.output_closed = true;
+    console.pending.clear();
+  }
+}
+
+void hand_out_full_blocks(ConsoleState& console) {
+  std::size_t done = 0;
+  while (!console.output_closed && console.pending.size() - done >= BLOCK_BYTES) {
+    write_block(console, console.pending.data() + done, BLOCK_BYTES);
+    done += BLOCK_BYTES;
+  }
+  if (console.output_closed || done == 0) return;
+  console.pending.erase(console.pending.begin(),
+                        console.pending.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void reserve_pending(ConsoleState& console) {
+  if (console.pending.capacity() < 2 * BLOCK_BYTES) console.pending.reserve(2 * BLOCK_BYTES);
+}
+
+// Copies a text that is plain ASCII straight into pending; false (and
+// nothing appended) when it is not.
+bool append_ascii(std::vector<char>& pending, std::u16string_view text) {
+  const std::size_t old_size = pending.size();
+  pending.resize(old_size + text.size());
+  char* out = pending.data() + old_size;
+  for (char16_t unit : text) {
+    if (unit >= 0x80) {
+      pending.resize(old_size);
+      return false;
+    }
+    *out++ = static_cast<char>(unit);
+  }
+  return true;
+}
+
+// Converts into the tail of pending; the text is converted on its own so
+// the bytes are those of one conversion per text.
+void append_converted(ConsoleState& console, std::u16string_view text) {
+  std::vector<char>& pending = console.pending;
+  const std::size_t old_size = pending.size();
+  const int units = static_cast<int>(text.size());
+  std::size_t room = text.size() * 4;
+  int bytes = 0;
+  if (room <= INT_MAX / 2) {
+    pending.resize(old_size + room);
+    bytes = os::wide_to_multibyte(redirected_encoding.code_page, text.data(), units,
+                                  pending.data() + old_size, static_cast<int>(room));
+  }
+  if (bytes == 0) {
+    // Expanding code pages need more room than four bytes a unit.
+    int needed =
+        os::wide_to_multibyte(redirected_encoding.code_page, text.data(), units, nullptr, 0);
+    if (needed > 0) {
+      pending.resize(old_size + static_cast<std::size_t>(needed));
+      bytes = os::wide_to_multibyte(redirected_encoding.code_page, text.data(), units,
+                                    pending.data() + old_size, needed);
+    }
+  }
+  pending.resize(old_size + static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+}
+
+void append_redirected(ConsoleState& console, std::u16string_view text) {
+  if (console.output_closed || text.empty()) return;
+  reserve_pending(console);
+  if (!redirected_encoding.ascii_identity || !append_ascii(console.pending, text)) {
+    append_converted(console, text);
+  }
+  hand_out_full_blocks(console);
+}
+
+void write_to_target(Options& options, std::u16string_view text) {
+  switch (current_target(options)) {
+    case Target::PAGER_LINE:
+      put_cells(options, text.size(), [&](std::size_t i) { return text[i]; });
+      break;
+    case Target::REDIRECTED:
+      append_redirected(options.console, text);
+      break;
+    case Target::CONSOLE:
+      if (!text.empty()) os::write_console(options.console.output_handle, text.data(), text.size());
+      break;
+  }
+}
+
+// On a console the fill goes out as bytes with WriteFile, in pieces of a
+// fixed stack block.
+void write_fill_bytes(const ConsoleState& console, std::uint32_t count, char fill) {
+  char block[4096];
+  std::memset(block, fill, sizeof block);
+  while (count > 0) {
+    std::uint32_t piece = std::min<std::uint32_t>(count, sizeof block);
+    std::uint32_t written = 0;
+    os::write_file(console.output_handle, block, piece, written);
+    count -= piece;
+  }
+}
+
+// Highlight switches: on the Pager line only the attribute of later cells.
+void switch_attribute(Options& options, std::uint32_t attribute) {
+  options.console.current_attribute = attribute;
+  if (current_target(options) == Target::CONSOLE) {
+    os::set_text_attribute(options.console.output_handle, static_cast<std::uint16_t>(attribute));
+  }
+}
+
+}  // namespace
+
+void probe_console(Options& options) {
+  ConsoleState& console = options.console;
+  console.output_handle = os::std_output();
+  os::ScreenInfo info;
+  if (os::console_mode(console.output_handle) && os::screen_info(console.output_handle, info)) {
+    console.console_width = info.right - info.left + 1;
+    console.window_rows = info.bottom - info.top + 1;
+    console.window_left = info.left;
+    console.cursor_row = info.cursor_y;
+    if (console.console_width == 0 || console.window_rows == 0) {
+      console.console_width = info.size_x;
+      console.window_rows = info.size_y;
+    }
+    console.buffer_rows = info.size_y;
+    console.current_attribute = info.attributes;
+    console.default_attribute = info.attributes;
+    console.output_is_console = true;
+  }
+  redirected_encoding.code_page = os::console_input_code_page();
+  redirected_encoding.ascii_identity = is_ascii_identity(redirected_encoding.code_page);
+}
+
+void write_text(Options& options, std::u16string_view text) { write_to_target(options, text); }
+
+void write_fill(Options& options, std::uint32_t count, char fill) {
+  switch (current_target(options)) {
+    case Target::PAGER_LINE:
+      put_cells(options, count, [&](std::size_t) { return static_cast<char16_t>(fill); });
+      break;
+    case Target::REDIRECTED:
+      if (options.console.output_closed || count == 0) return;
+      reserve_pending(options.console);
+      options.console.pending.insert(options.console.pending.end(), count, fill);
+      hand_out_full_blocks(options.console);
+      break;
+    case Target::CONSOLE:
+      write_fill_bytes(options.console, count, fill);
+      break;
+  }
+}
+
+std::uint32_t display_length(std::u16string_view text) {
+  std::uint32_t length = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'*') {
+      ++length;
+    } else if (i + 1 < text.size() && text[i + 1] == u'*') {
+      ++length;
+      ++i;
+    }
+  }
+  return length;
+}
+
+void write_highlighted(Options& options, std::u16string_view text) {
+  const ConsoleState& console = options.console;
+  const std::uint32_t base =
+      console.column_color_active ? console.column_color : console.default_attribute;
+  bool highlighted = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t star = text.find(u'*', pos);
+    if (star == std::u16string_view::npos) {
+      write_to_target(options, text.substr(pos));
+      return;
+    }
+    if (star + 1 < text.size() && text[star + 1] == u'*') {
+      write_to_target(options, text.substr(pos, star + 1 - pos));
+      pos = star + 2;
+      continue;
+    }
+    write_to_target(options, text.substr(pos, star - pos));
+    pos = star + 1;
+    highlighted = !highlighted;
+    switch_attribute(options, highlighted ? options.highlight_color : base);
+  }
+}
+
+void write_unsigned(Options& options, std::uint32_t value) {
+  char16_t digits[10];
+  std::size_t pos = sizeof digits / sizeof digits[0];
+  do {
+    digits[--pos] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  write_text(options, std::u16string_view(digits + pos, sizeof digits / sizeof digits[0] - pos));
+}
+
+void set_attribute(Options& options, std::uint32_t attribute) {
+  options.console.current_attribute = attribute;
+  // Colours cannot show on redirected output, so the call is saved there.
+  if (options.console.output_is_console) {
+    os::set_text_attribute(options.console.output_handle, static_cast<std::uint16_t>(attribute));
+  }
+}
+
+void flush_output(Options& options) {
+  ConsoleState& console = options.console;
+  if (console.output_closed || console.pending.empty()) return;
+  write_block(console, console.pending.data(), console.pending.size());
+  console.pending.clear();
+}
+
 }  // namespace qz

@@ -1,12 +1,240 @@
-// STUB: replaced by the output work.
 #include "output/format.h"
+
+#include "app/options.h"
+#include "cmdline/text_ops.h"
+
 namespace qz {
-std::size_t format_decimal(char16_t* b, std::uint64_t) { b[0] = 0; return 0; }
-std::size_t format_grouped(const Options&, char16_t* b, std::uint64_t) { b[0] = 0; return 0; }
-std::size_t append_text(char16_t*, std::u16string_view) { return 0; }
-std::size_t append_decimal(char16_t*, std::uint64_t) { return 0; }
-std::size_t format_size(const Options&, char16_t* b, std::uint64_t) { b[0] = 0; return 0; }
-bool filetime_to_local_time(std::uint64_t, os::SystemTime&) { return false; }
-std::size_t format_date(Options&, char16_t* b, std::uint64_t) { b[0] = 0; return 0; }
-std::size_t format_attributes(char16_t* b, std::uint32_t) { b[0] = 0; return 0; }
+
+namespace {
+
+constexpr std::size_t LAST_SLOT = TEXT_FIELD_UNITS - 1;
+
+// Digits are built backwards from the terminator slot, then moved to the
+// start, so the buffer needs no scratch space of its own.
+std::size_t finish_backwards(char16_t* buffer, std::size_t start) {
+  std::size_t length = LAST_SLOT - start;
+  for (std::size_t i = 0; i < length; ++i) buffer[i] = buffer[start + i];
+  buffer[length] = 0;
+  return length;
+}
+
+std::size_t build_digits(char16_t* buffer, std::uint64_t value, bool grouped) {
+  std::size_t pos = LAST_SLOT;
+  buffer[pos] = 0;
+  int digits = 0;
+  do {
+    if (grouped && digits > 0 && digits % 3 == 0) buffer[--pos] = u',';
+    buffer[--pos] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+    ++digits;
+  } while (value != 0);
+  return finish_backwards(buffer, pos);
+}
+
+// Appends a non-negative number with at least `width` digits.
+std::size_t append_padded(char16_t* buffer, std::size_t length, int value, int width) {
+  char16_t digits[12];
+  int count = 0;
+  unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0 && count < 12);
+  for (int i = count; i < width && length < LAST_SLOT; ++i) buffer[length++] = u'0';
+  while (count > 0 && length < LAST_SLOT) buffer[length++] = digits[--count];
+  buffer[length] = 0;
+  return length;
+}
+
+std::size_t append_char(char16_t* buffer, std::size_t length, char16_t ch) {
+  if (length < LAST_SLOT) buffer[length++] = ch;
+  buffer[length] = 0;
+  return length;
+}
+
+std::size_t empty_text(char16_t* buffer) {
+  buffer[0] = 0;
+  return 0;
+}
+
+std::size_t format_rounded_up(const Options& options, char16_t* buffer, std::uint64_t bytes,
+                              int shift, std::u16string_view unit) {
+  std::uint64_t units = bytes >> shift;
+  if ((bytes & ((std::uint64_t{1} << shift) - 1)) != 0) ++units;
+  format_grouped(options, buffer, units);
+  return append_text(buffer, unit);
+}
+
+struct AutoUnit {
+  int shift;
+  const char16_t* name;
+};
+
+AutoUnit pick_auto_unit(std::uint64_t bytes) {
+  static constexpr AutoUnit units[] = {{10, u" KB"}, {20, u" MB"}, {30, u" GB"}, {40, u" TB"}};
+  for (const AutoUnit& unit : units) {
+    if (bytes < (std::uint64_t{1000} << unit.shift)) return unit;
+  }
+  return {50, u" PB"};
+}
+
+// At most three significant digits, truncated, from hundredths of the unit.
+std::size_t format_hundredths(const Options& options, char16_t* buffer, std::uint64_t v) {
+  if (v >= 100000) return format_grouped(options, buffer, v / 100);
+  if (v >= 1000) {
+    std::size_t length = format_decimal(buffer, v / 100);
+    if (v >= 10000) return length;
+    length = append_char(buffer, length, u'.');
+    return append_char(buffer, length, static_cast<char16_t>(u'0' + (v / 10) % 10));
+  }
+  if (v == 0) return format_decimal(buffer, 0);
+  std::size_t length = format_decimal(buffer, v / 100);
+  length = append_char(buffer, length, u'.');
+  return append_padded(buffer, length, static_cast<int>(v % 100), 2);
+}
+
+std::size_t format_auto_size(const Options& options, char16_t* buffer, std::uint64_t bytes) {
+  if (bytes < 1000) {
+    format_decimal(buffer, bytes);
+    return append_text(buffer, u"  B");
+  }
+  AutoUnit unit = pick_auto_unit(bytes);
+  // count * 100 / 2^k split so that no intermediate passes 64 bits.
+  std::uint64_t whole = bytes >> unit.shift;
+  std::uint64_t rest = bytes & ((std::uint64_t{1} << unit.shift) - 1);
+  std::uint64_t hundredths = whole * 100 + ((rest * 100) >> unit.shift);
+  format_hundredths(options, buffer, hundredths);
+  return append_text(buffer, unit.name);
+}
+
+int date_order(Options& options) {
+  if (options.date_order < 0) {
+    char16_t first = 0;
+    options.date_order = os::locale_date_order(first) ? first - u'0' : 1;
+  }
+  return options.date_order;
+}
+
+std::size_t format_iso(char16_t* buffer, const os::SystemTime& t, bool utc) {
+  std::size_t length = append_padded(buffer, 0, t.year, 4);
+  length = append_char(buffer, length, u'-');
+  length = append_padded(buffer, length, t.month, 2);
+  length = append_char(buffer, length, u'-');
+  length = append_padded(buffer, length, t.day, 2);
+  length = append_char(buffer, length, u'T');
+  length = append_padded(buffer, length, t.hour, 2);
+  length = append_char(buffer, length, u':');
+  length = append_padded(buffer, length, t.minute, 2);
+  length = append_char(buffer, length, u':');
+  length = append_padded(buffer, length, t.second, 2);
+  return utc ? append_char(buffer, length, u'Z') : length;
+}
+
+std::size_t format_auto_date(Options& options, char16_t* buffer, const os::SystemTime& t) {
+  int fields[3];
+  switch (date_order(options)) {
+    case 0:
+      fields[0] = t.month, fields[1] = t.day, fields[2] = t.year;
+      break;
+    case 2:
+      fields[0] = t.year, fields[1] = t.month, fields[2] = t.day;
+      break;
+    default:
+      fields[0] = t.day, fields[1] = t.month, fields[2] = t.year;
+      break;
+  }
+  std::size_t length = append_padded(buffer, 0, fields[0], 2);
+  length = append_char(buffer, length, u'/');
+  length = append_padded(buffer, length, fields[1], 2);
+  length = append_char(buffer, length, u'/');
+  length = append_padded(buffer, length, fields[2], 2);
+  length = append_char(buffer, length, u' ');
+  length = append_padded(buffer, length, t.hour, 2);
+  length = append_char(buffer, length, u':');
+  return append_padded(buffer, length, t.minute, 2);
+}
+
+}  // namespace
+
+std::size_t format_decimal(char16_t* buffer, std::uint64_t value) {
+  return build_digits(buffer, value, false);
+}
+
+std::size_t format_grouped(const Options& options, char16_t* buffer, std::uint64_t value) {
+  return build_digits(buffer, value, options.digit_grouping != 0);
+}
+
+std::size_t append_text(char16_t* buffer, std::u16string_view text) {
+  append_bounded(buffer, TEXT_FIELD_UNITS, text);
+  return text_length(buffer);
+}
+
+std::size_t append_decimal(char16_t* buffer, std::uint64_t value) {
+  char16_t digits[TEXT_FIELD_UNITS];
+  std::size_t length = format_decimal(digits, value);
+  return append_text(buffer, std::u16string_view(digits, length));
+}
+
+std::size_t format_size(const Options& options, char16_t* buffer, std::uint64_t bytes) {
+  if (bytes == NO_VALUE) return empty_text(buffer);
+  switch (options.size_format) {
+    case SIZE_AUTO:
+      return format_auto_size(options, buffer, bytes);
+    case SIZE_KB:
+      return format_rounded_up(options, buffer, bytes, 10, u" KB");
+    case SIZE_MB:
+      return format_rounded_up(options, buffer, bytes, 20, u" MB");
+    case SIZE_GB:
+      return format_rounded_up(options, buffer, bytes, 30, u" GB");
+    default:
+      return format_grouped(options, buffer, bytes);
+  }
+}
+
+bool filetime_to_local_time(std::uint64_t filetime, os::SystemTime& local) {
+  os::SystemTime utc;
+  if (os::filetime_to_system_time(filetime, utc) && os::system_time_to_local(utc, local)) {
+    return true;
+  }
+  // The offset in force now, for dates the zone rules cannot convert.
+  std::uint64_t local_filetime = 0;
+  return os::filetime_to_local_filetime(filetime, local_filetime) &&
+         os::filetime_to_system_time(local_filetime, local);
+}
+
+std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime) {
+  if (filetime == NO_VALUE) return empty_text(buffer);
+  os::SystemTime time;
+  switch (options.date_format) {
+    case DATE_FILETIME:
+      return format_decimal(buffer, filetime);
+    case DATE_ISO_UTC:
+      if (!os::filetime_to_system_time(filetime, time)) return empty_text(buffer);
+      return format_iso(buffer, time, true);
+    case DATE_ISO_LOCAL:
+      if (!filetime_to_local_time(filetime, time)) return empty_text(buffer);
+      return format_iso(buffer, time, false);
+    default:
+      if (!filetime_to_local_time(filetime, time)) return empty_text(buffer);
+      return format_auto_date(options, buffer, time);
+  }
+}
+
+std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes) {
+  struct Letter {
+    std::uint32_t bit;
+    char16_t letter;
+  };
+  static constexpr Letter letters[] = {
+      {0x1, u'R'},    {0x2, u'H'},     {0x4, u'S'},    {0x10, u'D'},   {0x20, u'A'},
+      {0x8000, u'V'}, {0x20000, u'X'}, {0x80, u'N'},   {0x100, u'T'},  {0x200, u'P'},
+      {0x400, u'L'},  {0x800, u'C'},   {0x1000, u'O'}, {0x2000, u'I'}, {0x4000, u'E'}};
+  std::size_t length = 0;
+  for (const Letter& entry : letters) {
+    if (attributes & entry.bit) buffer[length++] = entry.letter;
+  }
+  buffer[length] = 0;
+  return length;
+}
+
 }  // namespace qz
