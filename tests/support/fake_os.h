@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ struct SentMessage {
   std::uint32_t message;
   std::uintptr_t wparam;
   std::intptr_t lparam;
-  std::uintptr_t code;                // WM_COPYDATA only
-  std::vector<unsigned char> payload; // WM_COPYDATA only
+  std::uintptr_t code;                 // WM_COPYDATA only
+  std::vector<unsigned char> payload;  // WM_COPYDATA only
 };
 
 // A message waiting in the thread's queue.
@@ -68,7 +69,7 @@ struct QueuedMessage {
 
 struct File {
   std::string bytes;
-  bool fail_writes = false;         // every WriteFile fails
+  bool fail_writes = false;             // every WriteFile fails
   std::optional<std::size_t> capacity;  // writes beyond this are short (disk full)
 };
 
@@ -92,12 +93,15 @@ struct State {
   // The console: a screen buffer of cells, a window onto it and a cursor.
   os::ScreenInfo screen{};
   bool screen_info_fails = false;
-  std::vector<os::Cell> cells;   // screen.size_x * screen.size_y
-  std::uint16_t attribute = 7;   // current SetConsoleTextAttribute value
+  std::vector<os::Cell> cells;  // screen.size_x * screen.size_y
+  std::uint16_t attribute = 7;  // current SetConsoleTextAttribute value (also screen.attributes)
   std::vector<ConsoleWrite> console_writes;
+  // WriteFile calls on the console handle (fill characters, the status line),
+  // in order; their bytes also land in the cells like console text.
+  std::vector<std::string> console_byte_writes;
   std::vector<std::uint16_t> attribute_calls;
   std::uint32_t cell_row_writes = 0;
-  std::uint32_t console_input_cp = 0;   // GetConsoleCP; 0 = ANSI (1252 here)
+  std::uint32_t console_input_cp = 0;  // GetConsoleCP; 0 = ANSI (1252 here)
 
   // Scripted console input; once empty, peeking more than
   // idle_polls_allowed times in a row throws WouldBlock.
@@ -109,13 +113,19 @@ struct State {
   std::map<std::string, File> files;
   std::vector<std::string> deleted_files;
   bool create_fails = false;
+  // Names (UTF-8, as given) that are folders: creating or profile-writing
+  // them fails.
+  std::set<std::string> folders;
   std::map<os::Handle, std::string> open_files;
+  os::Handle next_handle = 0x2000;
   std::vector<os::Handle> closed_handles;
 
   // Profile files: path -> key -> value (section "QZ" only is kept apart).
   std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> profiles;
-  // Key order of writes, "section/key=value".
+  // Every write in order, "section/key=value".
   std::vector<std::string> profile_writes;
+  // Per path, "section/key" in first-write order (for ini_text).
+  std::map<std::string, std::vector<std::string>> profile_order;
   bool profile_write_fails = false;
 
   // Paths: relative names are taken against this folder.
@@ -131,7 +141,7 @@ struct State {
   std::function<int(std::uint64_t)> zone_rule;
   bool tz_conversion_fails = false;
   bool local_filetime_fails = false;
-  std::optional<char16_t> locale_date_order = u'1';   // nullopt: call fails
+  std::optional<char16_t> locale_date_order = u'1';  // nullopt: call fails
   std::uint32_t locale_queries = 0;
 
   // Windows.
@@ -160,12 +170,18 @@ void reset();
 void make_console(int width, int window_rows, int buffer_rows, int cursor_row = 0);
 // The text of one screen-buffer row, trailing blanks kept.
 std::u16string screen_row(int y);
+// Sets the console's current attribute, as the user's console colours would.
+void set_console_attribute(std::uint16_t attribute);
+
+// A profile file rendered as the system would write it:
+// "[SECTION]\r\nkey=value\r\n..." with sections and keys in first-write order.
+std::string ini_text(const std::string& path);
 
 // Registers a window with the class and handler; returns its handle.
-os::WindowHandle add_window(const std::u16string& class_name,
-                            std::function<std::intptr_t(std::uint32_t, std::uintptr_t,
-                                                        std::intptr_t, const os::CopyData*)>
-                                handler);
+os::WindowHandle add_window(
+    const std::u16string& class_name,
+    std::function<std::intptr_t(std::uint32_t, std::uintptr_t, std::intptr_t, const os::CopyData*)>
+        handler);
 void remove_window(os::WindowHandle window);
 
 // Delivers a WM_COPYDATA to a window at once, as a send from another
