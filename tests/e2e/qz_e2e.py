@@ -1,0 +1,377 @@
+"""Harness of the end-to-end tests: qz.exe and velmora-sim under Wine.
+
+Every test runs in a fresh folder of its own holding a copy of qz.exe (the
+settings file lives beside the executable), with a scrubbed environment, on a
+Wine desktop of its own (window lookups by class only see their own desktop,
+so tests may run side by side). The folder is kept when the test fails.
+
+The build folder comes from QZ_BUILD_DIR, the Wine prefix from QZ_WINEPREFIX.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import uuid
+
+BUILD_DIR = os.path.abspath(os.environ.get("QZ_BUILD_DIR", "build/windows"))
+WINEPREFIX = os.path.abspath(
+    os.environ.get("QZ_WINEPREFIX", os.path.join(os.path.dirname(BUILD_DIR), "wineprefix")))
+QZ_EXE = os.path.join(BUILD_DIR, "qz.exe")
+SIM_EXE = os.path.join(BUILD_DIR, "velmora-sim.exe")
+LAUNCH_EXE = os.path.join(BUILD_DIR, "qz-launch.exe")
+
+RUN_TIMEOUT = 60          # seconds for one qz run before the test fails
+READY_TIMEOUT = 20        # seconds for velmora-sim to show its window
+SIM_LIFETIME_MS = 120000  # the sim ends itself after this, whatever happens
+
+CRLF = b"\r\n"
+
+
+def win_path(path):
+    """The Windows form of a Unix path (Wine maps / as drive Z:)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine_env(tz="UTC", lc_all="en_US.UTF-8"):
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": os.environ.get("HOME", "/root"),
+        "WINEPREFIX": WINEPREFIX,
+        "WINEDEBUG": "-all",
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        "TZ": tz,
+        "LC_ALL": lc_all,
+    }
+    for name in ("USER", "LOGNAME"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    return env
+
+
+def ensure_wineserver():
+    """One persistent wineserver for the whole run; it ends 60 s after the last client."""
+    subprocess.run(["wineserver", "-p60"], env=wine_env(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+
+
+def wine_command_line(program, args):
+    """The command line that `wine program args...` hands to the program."""
+    parts = ['"%s"' % program]
+    for arg in args:
+        parts.append(_wine_quote(arg))
+    return " ".join(parts)
+
+
+def _wine_quote(arg):
+    quoted = arg == "" or any(c in " \t" for c in arg)
+    out = []
+    backslashes = 0
+    for c in arg:
+        if c == "\\":
+            backslashes += 1
+            continue
+        if c == '"':
+            out.append("\\" * (2 * backslashes + 1) + '"')
+        else:
+            out.append("\\" * backslashes + c)
+        backslashes = 0
+    out.append("\\" * (backslashes * (2 if quoted else 1)))
+    text = "".join(out)
+    return '"%s"' % text if quoted else text
+
+
+class Result:
+    """What one run of a program left: exit code and the bytes it wrote."""
+
+    def __init__(self, code, stdout, stderr):
+        self.code = code
+        self.stdout = stdout
+        self.stderr = stderr
+
+    def __repr__(self):
+        return "Result(code=%r, stdout=%r, stderr=%r)" % (self.code, self.stdout[:2000],
+                                                          self.stderr[:2000])
+
+
+# ---- velmora-sim's log -------------------------------------------------------
+
+class Message:
+    """One logged message: msg, wparam, lparam, dwdata, cbdata, data, result."""
+
+    def __init__(self, fields):
+        self.msg = int(fields["msg"])
+        self.wparam = int(fields.get("wparam", "0"))
+        self.lparam = int(fields.get("lparam", "0"))
+        self.dwdata = int(fields["dwdata"]) if "dwdata" in fields else None
+        self.cbdata = int(fields["cbdata"]) if "cbdata" in fields else None
+        self.data = bytes.fromhex(fields["data"]) if "data" in fields else None
+        self.result = int(fields.get("result", "0"))
+
+    def __repr__(self):
+        if self.msg == 74:
+            return "COPYDATA(wparam=%d, dwdata=%d, cbdata=%d, data=%s, result=%d)" % (
+                self.wparam, self.dwdata, self.cbdata, self.data.hex(), self.result)
+        return "MSG(%d, wparam=%d, lparam=%d, result=%d)" % (self.msg, self.wparam,
+                                                            self.lparam, self.result)
+
+
+def parse_log(text):
+    messages = []
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        fields = dict(part.split("=", 1) for part in line.split(" ") if "=" in part)
+        messages.append(Message(fields))
+    return messages
+
+
+def _utf16z(data):
+    """A UTF-16LE text that ends with exactly one 16-bit zero at the end of data."""
+    if len(data) < 2 or data[-2:] != b"\0\0" or len(data) % 2:
+        raise AssertionError("text not terminated at the end of the payload: %s" % data.hex())
+    return data[:-2].decode("utf-16-le")
+
+
+def decode_query_v2(data):
+    fixed = struct.unpack_from("<7I", data, 0)
+    names = ("reply_window", "reply_id", "search_flags", "offset", "max_results",
+             "request_flags", "sort")
+    query = dict(zip(names, fixed))
+    query["search_text"] = _utf16z(data[28:])
+    return query
+
+
+def decode_query_v1(data):
+    fixed = struct.unpack_from("<5I", data, 0)
+    names = ("reply_window", "reply_id", "search_flags", "offset", "max_results")
+    query = dict(zip(names, fixed))
+    query["search_text"] = _utf16z(data[20:])
+    return query
+
+
+def decode_run_count(dwdata, data):
+    if dwdata == 22:
+        return {"count": struct.unpack_from("<I", data, 0)[0], "file_name": _utf16z(data[4:])}
+    return {"file_name": _utf16z(data)}
+
+
+# ---- fixtures ----------------------------------------------------------------
+
+NO_VALUE = "-"
+
+
+def entry(path, name, kind="F", size=0, created=0, modified=0, accessed=0, attributes=0,
+          run_count=0, date_run=0, recently_changed=0):
+    """One fixture line (velmora-sim's tab-separated entry format)."""
+    fields = [kind, path, name, size, created, modified, accessed, attributes, run_count,
+              date_run, recently_changed]
+    return "\t".join(str(f) for f in fields)
+
+
+def folder(path, name, **fields):
+    fields.setdefault("size", NO_VALUE)
+    fields.setdefault("attributes", 0x10)
+    return entry(path, name, kind="D", **fields)
+
+
+def filetime(year, month, day, hour=0, minute=0, second=0):
+    """The FILETIME of a UTC moment: 100 ns ticks since 1601-01-01."""
+    import datetime
+    moment = datetime.datetime(year, month, day, hour, minute, second)
+    delta = moment - datetime.datetime(1601, 1, 1)
+    return (delta.days * 86400 + delta.seconds) * 10_000_000
+
+
+# ---- the test case -----------------------------------------------------------
+
+class Sim:
+    """A running velmora-sim, stopped by the test's clean-up."""
+
+    def __init__(self, case, process, log_path, ready_path):
+        self.case = case
+        self.process = process
+        self.log_path = log_path
+        self.ready_path = ready_path
+
+    def messages(self):
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, encoding="utf-8") as f:
+            return parse_log(f.read())
+
+    def copy_data(self, dwdata=None):
+        return [m for m in self.messages()
+                if m.msg == 74 and (dwdata is None or m.dwdata == dwdata)]
+
+    def status_queries(self):
+        return [(m.wparam, m.lparam) for m in self.messages() if m.msg == 1024]
+
+    def queries(self):
+        """The logged queries in order, decoded: (version, fields, result)."""
+        out = []
+        for m in self.copy_data():
+            if m.dwdata == 18:
+                out.append((2, decode_query_v2(m.data), m.result))
+            elif m.dwdata == 2:
+                out.append((1, decode_query_v1(m.data), m.result))
+        return out
+
+    def wait_ready(self, timeout=READY_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.ready_path):
+            if self.process.poll() is not None:
+                self.case.fail("velmora-sim ended before its window existed (code %r); see %s"
+                               % (self.process.returncode, self.case.folder))
+            if time.monotonic() > deadline:
+                self.case.fail("velmora-sim showed no window within %d s" % timeout)
+            time.sleep(0.02)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+
+
+class QzTestCase(unittest.TestCase):
+    """Base of every end-to-end test: a folder, a desktop and helpers to run qz."""
+
+    tz = "UTC"
+    lc_all = "en_US.UTF-8"
+
+    @classmethod
+    def setUpClass(cls):
+        for exe in (QZ_EXE, LAUNCH_EXE):
+            if not os.path.exists(exe):
+                raise AssertionError("%s is not built" % exe)
+        ensure_wineserver()
+
+    def setUp(self):
+        name = self.id().split(".", 1)[-1].replace(".", "-")
+        self.folder = tempfile.mkdtemp(prefix="qz-e2e-%s-" % name[:60])
+        self.qz = os.path.join(self.folder, "qz.exe")
+        shutil.copy2(QZ_EXE, self.qz)
+        self.desktop = "qz-e2e-" + uuid.uuid4().hex[:12]
+        self._runs = 0
+        self.env = wine_env(self.tz, self.lc_all)
+
+    def run(self, result=None):
+        if result is None:
+            return super().run(result)
+        before = len(result.failures) + len(result.errors)
+        outcome = super().run(result)
+        failed = len(result.failures) + len(result.errors) > before
+        folder = getattr(self, "folder", None)
+        if folder and os.path.isdir(folder):
+            if failed:
+                sys.stderr.write("\n*** %s failed; its folder is kept: %s\n" % (self.id(), folder))
+            else:
+                shutil.rmtree(folder, ignore_errors=True)
+        return outcome
+
+    # ---- files of the test folder
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def write_file(self, name, data):
+        full = self.path(name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        mode = "wb" if isinstance(data, bytes) else "w"
+        with open(full, mode, **({} if mode == "wb" else {"encoding": "utf-8", "newline": ""})) as f:
+            f.write(data)
+        return full
+
+    def read_file(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    # ---- running programs
+
+    def _run_process(self, argv, cwd=None, stdin=None, timeout=RUN_TIMEOUT, env=None):
+        stdin_data = stdin if isinstance(stdin, bytes) else None
+        stdin_arg = subprocess.PIPE if stdin_data is not None else (
+            stdin if stdin is not None else subprocess.DEVNULL)
+        process = subprocess.Popen(argv, cwd=cwd or self.folder, env=env or self.env,
+                                   stdin=stdin_arg, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            out, err = process.communicate(stdin_data, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+            self.fail("%r did not end within %d s; stdout %r stderr %r" % (argv, timeout, out[:500],
+                                                                           err[:500]))
+        return Result(process.returncode, out, err)
+
+    def launch_argv(self, command_line, program):
+        """The argv that starts `program` with the exact raw command line on our desktop."""
+        self._runs += 1
+        cmd_file = self.path(".cmdline-%d.txt" % self._runs)
+        with open(cmd_file, "wb") as f:
+            f.write(command_line.encode("utf-8"))
+        return ["wine", LAUNCH_EXE, win_path(cmd_file), "--program", win_path(program),
+                "--desktop", self.desktop]
+
+    def run_raw(self, command_line, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
+        """qz.exe with exactly this command line (program name part included)."""
+        return self._run_process(self.launch_argv(command_line, self.qz), cwd, stdin, timeout)
+
+    def run_qz(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
+        """qz.exe with the command line that `wine qz.exe args` would give it."""
+        return self.run_raw(wine_command_line(win_path(self.qz), args), cwd, stdin, timeout)
+
+    def run_wine(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
+        """qz.exe started by `wine qz.exe args` itself (Wine's default desktop)."""
+        return self._run_process(["wine", self.qz] + list(args), cwd, stdin, timeout)
+
+    # ---- the stand-in service
+
+    def start_sim(self, fixture=None, *options, wait=True, name="sim"):
+        """Starts velmora-sim on the test's desktop with a fixture written by the test
+        (a list of lines, or None for the sim's embedded default) and extra options."""
+        self.assertTrue(os.path.exists(SIM_EXE), "%s is not built" % SIM_EXE)
+        log_path = self.path(name + ".log")
+        ready_path = self.path(name + ".ready")
+        argv = ["--log", win_path(log_path), "--ready-file", win_path(ready_path),
+                "--counts", win_path(self.path(name + "-counts.txt")),
+                "--lifetime", str(SIM_LIFETIME_MS)]
+        if fixture is not None:
+            text = "".join(line + "\n" for line in fixture)
+            argv = ["--fixture", win_path(self.write_file(name + "-fixture.txt", text))] + argv
+        argv += [str(o) for o in options]
+        line = wine_command_line(win_path(SIM_EXE), argv)
+        out = open(self.path(name + ".stdout"), "wb")
+        err = open(self.path(name + ".stderr"), "wb")
+        process = subprocess.Popen(self.launch_argv(line, SIM_EXE), cwd=self.folder, env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        out.close()
+        err.close()
+        sim = Sim(self, process, log_path, ready_path)
+        self.addCleanup(sim.stop)
+        if wait:
+            sim.wait_ready()
+        return sim
+
+    # ---- assertions
+
+    def assertRun(self, result, code=0, stdout=None, stderr=b""):
+        """Exit code and, where given, the exact bytes of standard output and error."""
+        self.assertEqual(result.code, code, result)
+        if stderr is not None:
+            self.assertEqual(result.stderr, stderr, result)
+        if stdout is not None:
+            self.assertEqual(result.stdout, stdout, result)
+
+
+def lines(*texts, encoding="cp1252"):
+    """The bytes of output lines, each followed by CRLF."""
+    return b"".join(t.encode(encoding) + CRLF for t in texts)
