@@ -1,9 +1,68 @@
-// STUB: replaced by the front-end work.
+// The numbered fatal errors: message, help for the parameter and switch
+// errors, and the exit code.
 #include "cmdline/fatal.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "app/options.h"
+#include "output/console_text.h"
 #include "platform/os.h"
+
 namespace qz {
-void set_fatal_context(Options*) {}
-void install_out_of_memory_handler() {}
-void fatal_exit(int code) { os::exit_process(static_cast<std::uint32_t>(code)); }
-void print_help(Options&) {}
+namespace {
+
+Options* fatal_context = nullptr;
+
+const char* message_for(int code) {
+  switch (code) {
+    case ERROR_REGISTER_CLASS:
+      return "Error 1: Failed to register window class.\r\n";
+    case ERROR_CREATE_WINDOW:
+      return "Error 2: Failed to create window.\r\n";
+    case ERROR_OUT_OF_MEMORY:
+      return "Error 3: Out of memory.\r\n";
+    case ERROR_EXPECTED_PARAMETER:
+      return "Error 4: Expected switch parameter.\r\n";
+    case ERROR_CREATE_OUTPUT_FILE:
+      return "Error 5: Failed to create output file.\r\n";
+    case ERROR_UNKNOWN_SWITCH:
+      return "Error 6: Unknown switch.\r\n";
+    case ERROR_SEND_IPC:
+      return "Error 7: Unable to send IPC message.\r\n";
+    case ERROR_WINDOW_NOT_FOUND:
+      return "Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n";
+    case ERROR_SAVE_SETTINGS:
+      return "Error 9: Failed to save settings.\r\n";
+    case ERROR_WRITE_OUTPUT_FILE:
+      return "Error 10: Failed to write output file.\r\n";
+    default:
+      return "";
+  }
+}
+
+void out_of_memory() { fatal_exit(ERROR_OUT_OF_MEMORY); }
+
+}  // namespace
+
+void set_fatal_context(Options* options) { fatal_context = options; }
+
+void install_out_of_memory_handler() { std::set_new_handler(out_of_memory); }
+
+void fatal_exit(int code) {
+  // Output already produced must come before the message that ends it.
+  if (fatal_context != nullptr) flush_output(*fatal_context);
+  const char* message = message_for(code);
+  std::uint32_t written = 0;
+  os::write_file(os::std_error(), message, static_cast<std::uint32_t>(std::strlen(message)),
+                 written);
+  if (fatal_context != nullptr &&
+      (code == ERROR_EXPECTED_PARAMETER || code == ERROR_UNKNOWN_SWITCH)) {
+    print_help(*fatal_context);
+    flush_output(*fatal_context);
+  }
+  os::exit_process(static_cast<std::uint32_t>(code));
+}
+
 }  // namespace qz

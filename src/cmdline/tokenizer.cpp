@@ -1,10 +1,105 @@
-// STUB: replaced by the front-end work.
+// Splitting the raw command line into tokens, switch matching, numbers.
 #include "cmdline/tokenizer.h"
+
+#include <cstddef>
+
 namespace qz {
-const char16_t* skip_blanks(const char16_t* t) { return t; }
-bool read_token(CommandLine&) { return false; }
-bool read_parameter(CommandLine&) { return false; }
-bool match_pattern(const char16_t*, const char16_t*) { return false; }
-bool match_switch(const char16_t*, const char16_t*) { return false; }
-std::uint32_t parse_number(const char16_t*) { return 0; }
+namespace {
+
+constexpr char16_t kQuote = u'"';
+
+bool is_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// One pass over the token at text: counts its units and, when out is given,
+// writes them. Returns the position of the character that ended the token.
+const char16_t* scan_token(const char16_t* text, bool keep_quotes, char16_t* out,
+                           std::size_t& units) {
+  units = 0;
+  bool quoted = false;
+  const char16_t* p = skip_blanks(text);
+  auto put = [&](char16_t c) {
+    if (out != nullptr) out[units] = c;
+    ++units;
+  };
+  while (*p != 0) {
+    if (!quoted && is_blank(*p)) break;
+    if (*p == kQuote) {
+      if (p[1] == kQuote && p[2] == kQuote) {
+        // Three quotes in a row stand for one literal quote.
+        if (keep_quotes) put(kQuote);
+        put(kQuote);
+        p += 3;
+        continue;
+      }
+      if (keep_quotes) put(kQuote);
+      quoted = !quoted;
+      ++p;
+      continue;
+    }
+    put(*p++);
+  }
+  return p;
+}
+
+bool read_next(CommandLine& line, bool keep_quotes) {
+  line.current_token.clear();
+  line.current_token.shrink_to_fit();
+  // Only blanks left still give one (empty) token: the test precedes skipping.
+  if (line.pos == nullptr || *line.pos == 0) return false;
+  std::size_t units = 0;
+  scan_token(line.pos, keep_quotes, nullptr, units);
+  line.current_token.resize(units);
+  line.pos = scan_token(line.pos, keep_quotes, line.current_token.data(), units);
+  return true;
+}
+
+}  // namespace
+
+const char16_t* skip_blanks(const char16_t* text) {
+  while (is_blank(*text)) ++text;
+  return text;
+}
+
+bool read_token(CommandLine& line) { return read_next(line, true); }
+
+bool read_parameter(CommandLine& line) { return read_next(line, false); }
+
+bool match_pattern(const char16_t* text, const char16_t* pattern) {
+  for (; *pattern != 0; ++pattern) {
+    if (*pattern == u'-') {
+      if (*text == u'-') ++text;
+      continue;
+    }
+    if (*text != *pattern) return false;
+    ++text;
+  }
+  return *text == 0;
+}
+
+bool match_switch(const char16_t* token, const char16_t* pattern) {
+  if (token[0] != u'-' && token[0] != u'/') return false;
+  return match_pattern(token + 1, pattern);
+}
+
+std::uint32_t parse_number(const char16_t* text) {
+  std::uint32_t value = 0;
+  if (text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+    for (const char16_t* p = text + 2;; ++p) {
+      std::uint32_t digit;
+      if (*p >= u'0' && *p <= u'9') {
+        digit = *p - u'0';
+      } else if (*p >= u'a' && *p <= u'f') {
+        digit = *p - u'a' + 10;
+      } else if (*p >= u'A' && *p <= u'F') {
+        digit = *p - u'A' + 10;
+      } else {
+        return value;
+      }
+      value = value * 16 + digit;
+    }
+  }
+  for (const char16_t* p = text; *p >= u'0' && *p <= u'9'; ++p) value = value * 10 + (*p - u'0');
+  return value;
+}
+
 }  // namespace qz

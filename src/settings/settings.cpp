@@ -1,8 +1,120 @@
-// STUB: replaced by the front-end work.
+// The settings file qz.ini beside the executable: location, load, save,
+// clear. The 23 keys are one table, read and written in its order.
 #include "settings/settings.h"
+
+#include "app/options.h"
+#include "platform/os.h"
+#include "settings/setting_lists.h"
+
 namespace qz {
-std::string settings_file_path() { return {}; }
-void load_settings_file(Options&) {}
-bool save_settings_file(const Options&) { return true; }
-void clear_settings_file() {}
+namespace {
+
+enum class Form { NUMBER, SIGNED_NUMBER, INSTANCE, COLUMNS, COLORS, WIDTHS };
+
+struct Key {
+  const char* name;
+  Form form;
+  std::uint32_t Options::*number = nullptr;
+  std::int32_t Options::*signed_number = nullptr;
+};
+
+const Key kKeys[] = {
+    {"sort", Form::NUMBER, &Options::sort},
+    {"sort_ascending", Form::SIGNED_NUMBER, nullptr, &Options::sort_ascending},
+    {"instance", Form::INSTANCE},
+    {"highlight_color", Form::NUMBER, &Options::highlight_color},
+    {"highlight", Form::NUMBER, &Options::highlight},
+    {"match_whole_word", Form::NUMBER, &Options::match_whole_word},
+    {"match_path", Form::NUMBER, &Options::match_path},
+    {"match_case", Form::NUMBER, &Options::match_case},
+    {"match_diacritics", Form::NUMBER, &Options::match_diacritics},
+    {"columns", Form::COLUMNS},
+    {"size_leading_zero", Form::NUMBER, &Options::size_leading_zero},
+    {"run_count_leading_zero", Form::NUMBER, &Options::run_count_leading_zero},
+    {"digit_grouping", Form::NUMBER, &Options::digit_grouping},
+    {"offset", Form::NUMBER, &Options::offset},
+    {"max_results", Form::NUMBER, &Options::max_results},
+    {"timeout", Form::NUMBER, &Options::timeout},
+    {"column_colors", Form::COLORS},
+    {"size_format", Form::NUMBER, &Options::size_format},
+    {"date_format", Form::NUMBER, &Options::date_format},
+    {"pause", Form::NUMBER, &Options::pause},
+    {"empty_search_help", Form::NUMBER, &Options::empty_search_help},
+    {"hide_empty_search_results", Form::NUMBER, &Options::hide_empty_search_results},
+    {"column_widths", Form::WIDTHS},
+};
+
+void load_key(Options& options, const Key& key, const std::string& path) {
+  char16_t value[TEXT_FIELD_UNITS] = {};
+  switch (key.form) {
+    case Form::NUMBER:
+      read_number_setting(key.name, options.*key.number, path);
+      return;
+    case Form::SIGNED_NUMBER: {
+      auto number = static_cast<std::uint32_t>(options.*key.signed_number);
+      if (read_number_setting(key.name, number, path) != 0) {
+        options.*key.signed_number = static_cast<std::int32_t>(number);
+      }
+      return;
+    }
+    case Form::INSTANCE:
+      read_text_setting(key.name, options.instance, path);
+      return;
+    case Form::COLUMNS:
+      if (read_text_setting(key.name, value, path) != 0) load_columns_value(options, value);
+      return;
+    case Form::COLORS:
+      if (read_text_setting(key.name, value, path) != 0) load_colors_value(options, value);
+      return;
+    case Form::WIDTHS:
+      if (read_text_setting(key.name, value, path) != 0) load_widths_value(options, value);
+      return;
+  }
+}
+
+bool save_key(const Options& options, const Key& key, const std::string& path) {
+  char16_t value[TEXT_FIELD_UNITS] = {};
+  switch (key.form) {
+    case Form::NUMBER:
+      return write_number_setting(key.name, options.*key.number, path);
+    case Form::SIGNED_NUMBER:
+      return write_number_setting(
+          key.name, static_cast<std::uint32_t>(options.*key.signed_number), path);
+    case Form::INSTANCE:
+      return write_text_setting(key.name, options.instance, path);
+    case Form::COLUMNS:
+      build_columns_value(options, value);
+      break;
+    case Form::COLORS:
+      build_colors_value(options, value);
+      break;
+    case Form::WIDTHS:
+      build_widths_value(options, value);
+      break;
+  }
+  return write_text_setting(key.name, value, path);
+}
+
+}  // namespace
+
+std::string settings_file_path() {
+  return os::combine_path_ansi(os::remove_file_spec_ansi(os::module_path_ansi()), "qz.ini");
+}
+
+void load_settings_file(Options& options) {
+  const std::string path = settings_file_path();
+  for (const Key& key : kKeys) load_key(options, key, path);
+}
+
+bool save_settings_file(const Options& options) {
+  const std::string path = settings_file_path();
+  bool all_written = true;
+  // Every key is still attempted after a failure, so that as much as
+  // possible reaches the file.
+  for (const Key& key : kKeys) all_written = save_key(options, key, path) && all_written;
+  return all_written;
+}
+
+void clear_settings_file() { os::delete_file_ansi(settings_file_path().c_str()); }
+
 }  // namespace qz

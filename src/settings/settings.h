@@ -1,6 +1,7 @@
 // The settings file qz.ini beside the executable, section "QZ".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qz {
@@ -13,5 +14,14 @@ void load_settings_file(Options& options);
 bool save_settings_file(const Options& options);
 // -clear-settings: deletes the file, result not examined.
 void clear_settings_file();
+
+// One key each. The writers return false when the profile write failed (a
+// text that converts to nothing writes no key and counts as written).
+bool write_number_setting(const char* key, std::uint32_t value, const std::string& path);
+bool write_text_setting(const char* key, const char16_t* text, const std::string& path);
+// Into a 260-unit buffer; 1 when a non-empty value was read and converted.
+int read_text_setting(const char* key, char16_t* buffer, const std::string& path);
+// 1 and the number stored when the text was read; else 0, place unchanged.
+int read_number_setting(const char* key, std::uint32_t& place, const std::string& path);
 
 }  // namespace qz

@@ -1,0 +1,55 @@
+// Reading and writing one key of the settings file: numbers and texts.
+#include <charconv>
+#include <vector>
+
+#include "app/options.h"
+#include "cmdline/tokenizer.h"
+#include "platform/os.h"
+#include "settings/settings.h"
+
+namespace qz {
+namespace {
+
+constexpr const char* kSection = "QZ";
+// The profile value buffer is 260 bytes, so at most 259 are ever seen.
+constexpr std::size_t kMaxValueBytes = 259;
+
+}  // namespace
+
+bool write_number_setting(const char* key, std::uint32_t value, const std::string& path) {
+  char text[256] = {};
+  std::to_chars(text, text + sizeof text - 1, value);
+  return os::profile_write(path.c_str(), kSection, key, text);
+}
+
+bool write_text_setting(const char* key, const char16_t* text, const std::string& path) {
+  const int bytes = os::wide_to_multibyte(os::CP_UTF8_CODE, text, -1, nullptr, 0);
+  if (bytes <= 0) return true;
+  std::vector<char> utf8(static_cast<std::size_t>(bytes));
+  if (os::wide_to_multibyte(os::CP_UTF8_CODE, text, -1, utf8.data(), bytes) <= 0) return true;
+  return os::profile_write(path.c_str(), kSection, key, utf8.data());
+}
+
+int read_text_setting(const char* key, char16_t* buffer, const std::string& path) {
+  std::string value;
+  if (os::profile_read(path.c_str(), kSection, key, value) == 0 || value.empty()) return 0;
+  if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
+  // Converted aside first: a failed conversion leaves the buffer as it was.
+  char16_t converted[TEXT_FIELD_UNITS] = {};
+  const int units = os::multibyte_to_wide(os::CP_UTF8_CODE, value.c_str(),
+                                          static_cast<int>(value.size()) + 1, converted,
+                                          TEXT_FIELD_UNITS);
+  if (units <= 0) return 0;
+  converted[TEXT_FIELD_UNITS - 1] = 0;
+  for (int i = 0; i < TEXT_FIELD_UNITS; ++i) buffer[i] = converted[i];
+  return 1;
+}
+
+int read_number_setting(const char* key, std::uint32_t& place, const std::string& path) {
+  char16_t text[TEXT_FIELD_UNITS] = {};
+  if (read_text_setting(key, text, path) == 0) return 0;
+  place = parse_number(text);
+  return 1;
+}
+
+}  // namespace qz
