@@ -1,6 +1,22 @@
-// STUB: replaced by the seam work.
+// The process: command line, exit, executable path.
 #include <windows.h>
+
 #include "platform/os.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 crosses the seam unconverted");
+
 namespace os {
+
+const char16_t* command_line() { return reinterpret_cast<const char16_t*>(GetCommandLineW()); }
+
 void exit_process(std::uint32_t code) { ExitProcess(code); }
+
+std::string module_path_ansi() {
+  char path[MAX_PATH] = {};
+  // A cut path fills the buffer and may lack its terminator; the length is
+  // what counts.
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, length);
+}
+
 }  // namespace os

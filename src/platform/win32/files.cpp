@@ -1,0 +1,25 @@
+// File handles: write, create for writing, close, delete.
+#include <windows.h>
+
+#include "platform/os.h"
+
+namespace os {
+
+bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& written) {
+  DWORD done = 0;
+  const BOOL ok = WriteFile(reinterpret_cast<HANDLE>(h), data, size, &done, nullptr);
+  written = done;
+  return ok != 0;
+}
+
+Handle create_file_for_write(const char16_t* name) {
+  const HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(name), GENERIC_WRITE, FILE_SHARE_READ,
+                               nullptr, CREATE_ALWAYS, 0, nullptr);
+  return h == INVALID_HANDLE_VALUE ? INVALID_HANDLE : reinterpret_cast<Handle>(h);
+}
+
+void close_handle(Handle h) { CloseHandle(reinterpret_cast<HANDLE>(h)); }
+
+void delete_file_ansi(const char* path) { DeleteFileA(path); }
+
+}  // namespace os
