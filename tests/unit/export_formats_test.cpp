@@ -1,0 +1,381 @@
+// The five export formats against the test double: set-up, probes, rows.
+#include "export/export_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "export/export_writer.h"
+#include "export_list_builder.h"
+#include "fake_os.h"
+#include "output/format.h"
+
+// Counts allocations while a test asks for it, to show rows use no heap.
+namespace {
+bool counting_allocations = false;
+int allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting_allocations) ++allocations;
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace qz {
+namespace {
+
+using exporttest::Item;
+using exporttest::ListBytes;
+using exporttest::request_flags_of;
+
+const char16_t* const FILE_NAME = u"C:\\out\\export";
+const std::string FILE_KEY = "C:\\out\\export";
+
+// 2024-01-15T12:45:07Z.
+constexpr std::uint64_t JAN_15 = 133497963070000000ull;
+
+ColumnList columns_of(std::initializer_list<std::uint32_t> ids) {
+  ColumnList list;
+  for (std::uint32_t id : ids) list.ids[list.count++] = id;
+  return list;
+}
+
+std::vector<std::uint32_t> ids_of(const ColumnList& list) {
+  return std::vector<std::uint32_t>(list.ids, list.ids + list.count);
+}
+
+class ExportFormatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::reset(); }
+
+  // The run's export steps: file, buffer, set-up; rows; close.
+  void start(std::int32_t format, std::initializer_list<std::uint32_t> columns) {
+    options.output_format = format;
+    options.columns = columns_of(columns);
+    export_open(options, FILE_NAME);
+    export_start(options);
+    export_format_setup(options);
+  }
+  std::string finish(const ListBytes& bytes) {
+    const ResultListV2 list = bytes.list();
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, list, i);
+    export_close(options);
+    return fake::state().files[FILE_KEY].bytes;
+  }
+  std::string export_of(std::int32_t format, std::initializer_list<std::uint32_t> columns,
+                        std::initializer_list<std::uint32_t> requested,
+                        const std::vector<Item>& items) {
+    start(format, columns);
+    return finish(ListBytes(request_flags_of(requested), items));
+  }
+
+  Options options;
+};
+
+Item file_item(std::u16string path, std::uint64_t size) {
+  Item item;
+  item.texts[COLUMN_FILENAME] = std::move(path);
+  item.numbers[COLUMN_SIZE] = size;
+  return item;
+}
+
+Item folder_item(std::u16string path, std::uint64_t size) {
+  Item item = file_item(std::move(path), size);
+  item.flags = ITEM_FOLDER;
+  return item;
+}
+
+// ---- CSV -------------------------------------------------------------------------
+
+TEST_F(ExportFormatsTest, CsvHeaderJoinsTheHeaderTextsInListOrder) {
+  start(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_NAME});
+  EXPECT_EQ(finish(ListBytes(0, {})), "Size,Name\r\n");
+  fake::reset();
+  options = Options{};
+  start(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_FILENAME});
+  EXPECT_EQ(finish(ListBytes(0, {})), "Size,Filename\r\n");
+}
+
+TEST_F(ExportFormatsTest, CsvRowWritesEveryKindOfValue) {
+  Item item = file_item(u"C:\\docs\\a,b.txt", 1234567);
+  item.texts[COLUMN_NAME] = u"a,b.txt";
+  item.texts[COLUMN_EXTENSION] = u"txt";
+  item.numbers[COLUMN_DATE_MODIFIED] = JAN_15;
+  item.numbers[COLUMN_ATTRIBUTES] = 0x21;
+  item.numbers[COLUMN_RUN_COUNT] = 1234;
+  options.date_format = DATE_ISO_UTC;
+  const std::string file =
+      export_of(OUTPUT_CSV,
+                {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES,
+                 COLUMN_RUN_COUNT, COLUMN_EXTENSION, COLUMN_FILENAME},
+                {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES,
+                 COLUMN_RUN_COUNT, COLUMN_EXTENSION, COLUMN_FILENAME},
+                {item});
+  EXPECT_EQ(file,
+            "Name,Size,Date Modified,Attributes,Run Count,Extension,Filename\r\n"
+            "\"a,b.txt\",1234567,2024-01-15T12:45:07Z,RA,1234,\"txt\",\"C:\\docs\\a,b.txt\"\r\n");
+}
+
+TEST_F(ExportFormatsTest, CsvDatesFollowTheDateFormat) {
+  Item item = file_item(u"C:\\a", 1);
+  item.numbers[COLUMN_DATE_CREATED] = JAN_15;
+  options.date_format = DATE_FILETIME;
+  EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_DATE_CREATED}, {COLUMN_DATE_CREATED}, {item}),
+            "Date Created\r\n133497963070000000\r\n");
+}
+
+TEST_F(ExportFormatsTest, CsvNoValueSizeIsEmptyOnlyForFolders) {
+  Item no_date = file_item(u"C:\\f", NO_VALUE);
+  no_date.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  Item folder = folder_item(u"C:\\d", NO_VALUE);
+  folder.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  Item sized_folder = folder_item(u"C:\\e", 4096);
+  sized_folder.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_FILENAME},
+                      {COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_FILENAME},
+                      {no_date, folder, sized_folder}),
+            "Size,Date Modified,Filename\r\n"
+            "18446744073709551615,,\"C:\\f\"\r\n"
+            ",,\"C:\\d\"\r\n"
+            "4096,,\"C:\\e\"\r\n");
+}
+
+TEST_F(ExportFormatsTest, CsvColumnTheListDoesNotCarryIsAnEmptyField) {
+  EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_NAME}, {COLUMN_FILENAME},
+                      {file_item(u"C:\\a", 5)}),
+            "Filename,Size,Name\r\n\"C:\\a\",,\r\n");
+}
+
+TEST_F(ExportFormatsTest, CsvOfNoResultsIsTheHeaderAlone) {
+  EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_FILENAME}, {COLUMN_FILENAME}, {}), "Filename\r\n");
+}
+
+struct QuoteCase {
+  const char16_t* text;
+  const char* field;
+};
+
+const QuoteCase quote_cases[] = {
+    {u"a\"b", "\"a\"\"b\""},
+    {u"", "\"\""},
+    {u"plain", "\"plain\""},
+    {u"\"\"", "\"\"\"\"\"\""},
+    {u"comma, tab\t and\r\nbreak", "\"comma, tab\t and\r\nbreak\""},
+    {u"\u00e9\U0001F600", "\"\xC3\xA9\xF0\x9F\x98\x80\""},
+};
+
+TEST_F(ExportFormatsTest, CsvQuotingDoublesQuotesAndNothingElse) {
+  for (const QuoteCase& c : quote_cases) {
+    SCOPED_TRACE(c.field);
+    fake::reset();
+    options = Options{};
+    start(OUTPUT_CSV, {});
+    write_csv_quoted(options, c.text);
+    EXPECT_EQ(finish(ListBytes(0, {})), std::string("\r\n") + c.field);
+  }
+}
+
+TEST_F(ExportFormatsTest, CsvQuotingOfALongTextWithQuotesIsWhole) {
+  std::u16string text;
+  std::string field = "\"";
+  for (int i = 0; i < 700; ++i) {
+    text += u"\"\u00e9";
+    field += "\"\"\xC3\xA9";
+  }
+  field += "\"";
+  start(OUTPUT_CSV, {});
+  write_csv_quoted(options, text);
+  EXPECT_EQ(finish(ListBytes(0, {})), "\r\n" + field);
+}
+
+// ---- vfl -------------------------------------------------------------------------
+
+TEST_F(ExportFormatsTest, VflSetupKeepsOnlyTheChosenValueColumnsBehindTheFilename) {
+  start(OUTPUT_VFL, {COLUMN_NAME, COLUMN_ATTRIBUTES, COLUMN_PATH, COLUMN_RUN_COUNT, COLUMN_SIZE,
+                     COLUMN_DATE_ACCESSED, COLUMN_DATE_CREATED});
+  EXPECT_EQ(ids_of(options.columns),
+            (std::vector<std::uint32_t>{COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_CREATED,
+                                        COLUMN_ATTRIBUTES}));
+  EXPECT_EQ(finish(ListBytes(0, {})), "Filename,Size,Date Modified,Date Created,Attributes\r\n");
+}
+
+TEST_F(ExportFormatsTest, VflRowHasFiveFieldsWithRawDates) {
+  Item item = file_item(u"C:\\x\"y", 42);
+  item.numbers[COLUMN_DATE_MODIFIED] = JAN_15;
+  item.numbers[COLUMN_DATE_CREATED] = JAN_15 - 1;
+  item.numbers[COLUMN_ATTRIBUTES] = 0x21;
+  options.date_format = DATE_ISO_LOCAL;
+  EXPECT_EQ(export_of(OUTPUT_VFL, {COLUMN_FILENAME},
+                      {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED,
+                       COLUMN_ATTRIBUTES},
+                      {item}),
+            "Filename,Size,Date Modified,Date Created,Attributes\r\n"
+            "\"C:\\x\"\"y\",42,133497963070000000,133497963069999999,33\r\n");
+}
+
+TEST_F(ExportFormatsTest, VflNoValuesAreEmptyForFilesAndFoldersAlike) {
+  Item file = file_item(u"C:\\f", NO_VALUE);
+  file.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  file.numbers[COLUMN_DATE_CREATED] = NO_VALUE;
+  Item folder = folder_item(u"C:\\d", NO_VALUE);
+  folder.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  folder.numbers[COLUMN_DATE_CREATED] = NO_VALUE;
+  folder.numbers[COLUMN_ATTRIBUTES] = 0x10;
+  file.numbers[COLUMN_ATTRIBUTES] = 0;
+  EXPECT_EQ(export_of(OUTPUT_VFL, {},
+                      {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED,
+                       COLUMN_ATTRIBUTES},
+                      {file, folder}),
+            "Filename,Size,Date Modified,Date Created,Attributes\r\n"
+            "\"C:\\f\",,,,0\r\n"
+            "\"C:\\d\",,,,16\r\n");
+}
+
+TEST_F(ExportFormatsTest, VflWithoutValuesDerivesAttributesFromTheFolderFlag) {
+  EXPECT_EQ(export_of(OUTPUT_VFL, {}, {COLUMN_FILENAME},
+                      {file_item(u"C:\\f", 1), folder_item(u"C:\\d", 1)}),
+            "Filename,Size,Date Modified,Date Created,Attributes\r\n"
+            "\"C:\\f\",,,,0\r\n"
+            "\"C:\\d\",,,,16\r\n");
+}
+
+TEST_F(ExportFormatsTest, VflItemWithoutAFilenameHasAnEmptyFirstField) {
+  EXPECT_EQ(export_of(OUTPUT_VFL, {}, {COLUMN_SIZE}, {file_item(u"C:\\f", 7)}),
+            "Filename,Size,Date Modified,Date Created,Attributes\r\n,7,,,0\r\n");
+}
+
+struct ProbeCase {
+  const char* name;
+  std::vector<std::uint32_t> before;
+  std::vector<std::pair<int, bool>> answers;
+  std::vector<std::uint32_t> after;
+};
+
+const ProbeCase probe_cases[] = {
+    {"all_zero",
+     {COLUMN_FILENAME},
+     {{1, false}, {4, false}, {3, false}, {6, false}},
+     {COLUMN_FILENAME}},
+    {"all_available",
+     {COLUMN_FILENAME},
+     {{1, true}, {4, true}, {3, true}, {6, true}},
+     {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES}},
+    {"some_available",
+     {COLUMN_FILENAME},
+     {{1, false}, {4, true}, {3, false}, {6, true}},
+     {COLUMN_FILENAME, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES}},
+    {"held_column_moves_to_the_end",
+     {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_ATTRIBUTES},
+     {{1, true}, {4, false}, {3, false}, {6, false}},
+     {COLUMN_FILENAME, COLUMN_ATTRIBUTES, COLUMN_SIZE}},
+    {"zero_keeps_a_held_column",
+     {COLUMN_FILENAME, COLUMN_SIZE},
+     {{1, false}},
+     {COLUMN_FILENAME, COLUMN_SIZE}},
+    {"unknown_kind_changes_nothing", {COLUMN_FILENAME}, {{2, true}, {0, true}}, {COLUMN_FILENAME}},
+};
+
+TEST_F(ExportFormatsTest, FieldProbesMoveTheirColumnOnANonZeroAnswer) {
+  for (const ProbeCase& c : probe_cases) {
+    SCOPED_TRACE(c.name);
+    options.columns = ColumnList{};
+    for (std::uint32_t id : c.before) options.columns.ids[options.columns.count++] = id;
+    for (const auto& [kind, available] : c.answers) apply_field_probe(options, kind, available);
+    EXPECT_EQ(ids_of(options.columns), c.after);
+  }
+}
+
+TEST(FieldProbeOrder, IsSizeDateModifiedDateCreatedAttributes) {
+  EXPECT_EQ(std::vector<int>(field_probe_kinds, field_probe_kinds + FIELD_PROBE_COUNT),
+            (std::vector<int>{1, 4, 3, 6}));
+}
+
+// ---- TXT, M3U, M3U8 ------------------------------------------------------------
+
+TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
+  for (std::int32_t format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+    SCOPED_TRACE(format);
+    fake::reset();
+    options = Options{};
+    start(format, {COLUMN_SIZE, COLUMN_NAME, COLUMN_FILENAME, COLUMN_DATE_RUN});
+    EXPECT_EQ(ids_of(options.columns), std::vector<std::uint32_t>{COLUMN_FILENAME});
+    EXPECT_EQ(finish(ListBytes(request_flags_of({COLUMN_FILENAME, COLUMN_SIZE}),
+                               {file_item(u"C:\\a \"b\",c.mp3", 1), file_item(u"", 2)})),
+              "C:\\a \"b\",c.mp3\r\n\r\n");
+  }
+}
+
+TEST_F(ExportFormatsTest, PathFormatsOfNoResultsAreEmptyFiles) {
+  for (std::int32_t format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+    SCOPED_TRACE(format);
+    fake::reset();
+    options = Options{};
+    start(format, {COLUMN_FILENAME});
+    EXPECT_EQ(finish(ListBytes(request_flags_of({COLUMN_FILENAME}), {})), "");
+  }
+}
+
+TEST_F(ExportFormatsTest, PathRowWithoutAFilenameIsAnEmptyLine) {
+  EXPECT_EQ(export_of(OUTPUT_TXT, {}, {COLUMN_SIZE}, {file_item(u"C:\\a", 1)}), "\r\n");
+}
+
+TEST_F(ExportFormatsTest, M3uUsesTheAnsiCodePageAndM3u8Utf8) {
+  const std::vector<Item> items = {file_item(u"C:\\m\u00fcsic\\\u2713.mp3", 1)};
+  EXPECT_EQ(export_of(OUTPUT_M3U, {}, {COLUMN_FILENAME}, items), "C:\\m\xFCsic\\?.mp3\r\n");
+  fake::reset();
+  options = Options{};
+  EXPECT_EQ(export_of(OUTPUT_M3U8, {}, {COLUMN_FILENAME}, items),
+            "C:\\m\xC3\xBCsic\\\xE2\x9C\x93.mp3\r\n");
+}
+
+TEST_F(ExportFormatsTest, LongPathIsWrittenWhole) {
+  const std::u16string path = u"C:\\" + std::u16string(300, u'\u00e9');
+  const std::string expected = "C:\\" + fake::utf8(std::u16string(300, u'\u00e9'));
+  EXPECT_EQ(export_of(OUTPUT_TXT, {}, {COLUMN_FILENAME}, {file_item(path, 1)}), expected + "\r\n");
+  fake::reset();
+  options = Options{};
+  EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_FILENAME}, {COLUMN_FILENAME}, {file_item(path, 1)}),
+            "Filename\r\n\"" + expected + "\"\r\n");
+}
+
+TEST_F(ExportFormatsTest, ConsoleFormatIsLeftAlone) {
+  options.columns = columns_of({COLUMN_SIZE, COLUMN_NAME});
+  export_format_setup(options);
+  EXPECT_EQ(ids_of(options.columns), (std::vector<std::uint32_t>{COLUMN_SIZE, COLUMN_NAME}));
+  EXPECT_EQ(fake::state().stdout_bytes, "");
+}
+
+// ---- no heap per row -------------------------------------------------------------
+
+TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
+  Item item = file_item(u"C:\\data\\report \"final\".txt", 1234);
+  item.texts[COLUMN_NAME] = u"report \"final\".txt";
+  item.numbers[COLUMN_DATE_MODIFIED] = JAN_15;
+  item.numbers[COLUMN_ATTRIBUTES] = 0x20;
+  const ListBytes bytes(request_flags_of({COLUMN_NAME, COLUMN_FILENAME, COLUMN_SIZE,
+                                          COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES}),
+                        std::vector<Item>(50, item));
+  options.date_format = DATE_ISO_UTC;
+  for (std::int32_t format : {OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+    SCOPED_TRACE(format);
+    fake::reset();
+    start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});
+    const ResultListV2 list = bytes.list();
+    allocations = 0;
+    counting_allocations = true;
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, list, i);
+    counting_allocations = false;
+    EXPECT_EQ(allocations, 0);
+    export_close(options);
+  }
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,271 @@
+// The export writer against the test double: buffering, encodings, the
+// file's life and write failures.
+#include "export/export_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/options.h"
+#include "fake_os.h"
+#include "output/console_text.h"
+
+namespace qz {
+namespace {
+
+constexpr std::int32_t BUFFER = 65536;
+const char16_t* const FILE_NAME = u"C:\\out\\export.csv";
+const std::string FILE_KEY = "C:\\out\\export.csv";
+
+class ExportWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::reset(); }
+
+  void open_and_start(std::int32_t format = OUTPUT_CSV) {
+    options.output_format = format;
+    export_open(options, FILE_NAME);
+    export_start(options);
+  }
+  std::string& file() { return fake::state().files[FILE_KEY].bytes; }
+  void write(const std::u16string& text) { export_write(options, text); }
+
+  // What export_close must leave in the file: exactly what was written.
+  std::string expected;
+  void write_tracked(const std::u16string& text) {
+    write(text);
+    expected += fake::utf8(text);
+  }
+
+  // Runs product code that should end the process; returns the exit code.
+  template <typename F>
+  std::uint32_t exit_code_of(F&& action) {
+    try {
+      action();
+    } catch (const fake::ExitCalled& exit) {
+      return exit.code;
+    }
+    ADD_FAILURE() << "the process did not end";
+    return 0;
+  }
+
+  Options options;
+};
+
+// ---- buffer arithmetic -------------------------------------------------------
+
+struct BufferCase {
+  const char* name;
+  std::size_t prefill;  // ASCII bytes buffered before the text
+  char16_t unit;        // the text: this unit repeated
+  std::size_t units;
+  std::size_t file_after;   // bytes in the file after the text
+  std::int32_t free_after;  // export_free after the text
+};
+
+// Bytes per unit: 'x' 1, U+00E9 2, U+20AC 3 in UTF-8.
+const BufferCase buffer_cases[] = {
+    {"fills_exactly", 65000, u'x', 536, 0, 0},
+    {"one_byte_over_flushes_first", 65000, u'x', 537, 65000, BUFFER - 537},
+    {"full_buffer_flushed_by_next_text", 65536, u'x', 1, 65536, BUFFER - 1},
+    {"text_of_buffer_size_into_empty_buffer_is_copied", 0, u'x', 65536, 0, 0},
+    {"text_of_buffer_size_written_directly", 10, u'x', 65536, 10 + 65536, BUFFER},
+    {"text_one_below_buffer_size_goes_to_buffer", 10, u'x', 65535, 10, 1},
+    {"long_text_written_directly", 0, u'x', 70000, 70000, BUFFER},
+    {"converted_text_fills_exactly", 65534, u'\u00e9', 1, 0, 0},
+    {"converted_text_one_byte_over", 65535, u'\u00e9', 1, 65535, BUFFER - 2},
+    {"long_converted_text_written_directly", 5, u'\u20ac', 21846, 5 + 65538, BUFFER},
+    {"converted_text_past_the_stack_area", 100, u'\u00e9', 300, 0, BUFFER - 100 - 600},
+};
+
+class ExportBufferTest : public ExportWriterTest,
+                         public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(ExportBufferTest, FlushesOnlyWhenTheTextDoesNotFit) {
+  const BufferCase& c = GetParam();
+  open_and_start();
+  // Prefill in pieces below the buffer size, so each goes to the buffer.
+  for (std::size_t done = 0; done < c.prefill; done += 30000) {
+    write_tracked(std::u16string(std::min<std::size_t>(30000, c.prefill - done), u'a'));
+  }
+  ASSERT_EQ(file().size(), 0u);
+  write_tracked(std::u16string(c.units, c.unit));
+  EXPECT_EQ(file().size(), c.file_after);
+  EXPECT_EQ(options.exporter.export_free, c.free_after);
+  EXPECT_EQ(options.exporter.export_pos,
+            options.exporter.export_buffer.get() + (BUFFER - c.free_after));
+
+  write_tracked(u"end");
+  export_close(options);
+  EXPECT_TRUE(file() == expected) << "file differs from the texts written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportBufferTest, ::testing::ValuesIn(buffer_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportWriterTest, LargeExportArrivesCompleteInBufferSizedWrites) {
+  open_and_start();
+  for (int row = 0; row < 20000; ++row) {
+    write_tracked(u"\"C:\\data\\file" + fake::utf16(std::to_string(row)) + u".txt\"");
+    write_tracked(u",");
+    write_tracked(u"12345\r\n");
+  }
+  ASSERT_GT(expected.size(), 4u * BUFFER);
+  // Before close the file holds what the flushes wrote; the buffer the rest.
+  EXPECT_EQ(expected.compare(0, file().size(), file()), 0);
+  EXPECT_GT(file().size(), 3u * BUFFER);
+  EXPECT_EQ(expected.size() - file().size(),
+            static_cast<std::size_t>(BUFFER - options.exporter.export_free));
+  export_close(options);
+  EXPECT_TRUE(file() == expected);
+}
+
+// ---- the file's life -----------------------------------------------------------
+
+TEST_F(ExportWriterTest, CloseFlushesFreesAndClosesTheFile) {
+  open_and_start();
+  const os::Handle handle = options.exporter.export_file;
+  write(u"Filename\r\n");
+  EXPECT_EQ(file(), "");
+  export_close(options);
+  EXPECT_EQ(file(), "Filename\r\n");
+  EXPECT_EQ(options.exporter.export_buffer, nullptr);
+  ASSERT_EQ(fake::state().closed_handles.size(), 1u);
+  EXPECT_EQ(fake::state().closed_handles[0], handle);
+}
+
+TEST_F(ExportWriterTest, RunEndingBeforeStartLeavesTheFileCreatedAndEmpty) {
+  fake::state().files[FILE_KEY].bytes = "old contents";
+  export_open(options, FILE_NAME);
+  export_close(options);
+  ASSERT_EQ(fake::state().files.count(FILE_KEY), 1u);
+  EXPECT_EQ(file(), "");
+  EXPECT_EQ(fake::state().closed_handles.size(), 1u);
+}
+
+TEST_F(ExportWriterTest, TextBeforeStartGoesStraightToTheFile) {
+  export_open(options, FILE_NAME);
+  write(u"ab\u00e9");
+  EXPECT_EQ(file(), "ab\xC3\xA9");
+  export_close(options);
+  EXPECT_EQ(file(), "ab\xC3\xA9");
+}
+
+TEST_F(ExportWriterTest, SecondExportFileTakesOverAndTheFirstStaysEmpty) {
+  export_open(options, u"C:\\out\\first.csv");
+  export_open(options, u"C:\\out\\second.txt");
+  options.output_format = OUTPUT_TXT;
+  export_start(options);
+  write(u"C:\\a.txt\r\n");
+  export_close(options);
+  EXPECT_EQ(fake::state().files["C:\\out\\first.csv"].bytes, "");
+  EXPECT_EQ(fake::state().files["C:\\out\\second.txt"].bytes, "C:\\a.txt\r\n");
+}
+
+TEST_F(ExportWriterTest, FileThatCannotBeCreatedIsError5) {
+  fake::state().create_fails = true;
+  EXPECT_EQ(exit_code_of([&] { export_open(options, FILE_NAME); }), 5u);
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 5: Failed to create output file.\r\n");
+}
+
+TEST_F(ExportWriterTest, StartWithoutAFileAllocatesNothing) {
+  export_start(options);
+  EXPECT_EQ(options.exporter.export_buffer, nullptr);
+  export_close(options);
+  EXPECT_TRUE(fake::state().closed_handles.empty());
+}
+
+// ---- encodings -------------------------------------------------------------------
+
+struct EncodingCase {
+  std::int32_t format;
+  const char* bytes;
+};
+
+// e acute, euro sign, a check mark (not in 1252), and a character beyond the
+// first plane.
+const char16_t* const MIXED_TEXT = u"a\u00e9\u20ac\u2713\U0001F600";
+const EncodingCase encoding_cases[] = {
+    {OUTPUT_CSV, "a\xC3\xA9\xE2\x82\xAC\xE2\x9C\x93\xF0\x9F\x98\x80"},
+    {OUTPUT_VFL, "a\xC3\xA9\xE2\x82\xAC\xE2\x9C\x93\xF0\x9F\x98\x80"},
+    {OUTPUT_TXT, "a\xC3\xA9\xE2\x82\xAC\xE2\x9C\x93\xF0\x9F\x98\x80"},
+    {OUTPUT_M3U8, "a\xC3\xA9\xE2\x82\xAC\xE2\x9C\x93\xF0\x9F\x98\x80"},
+};
+
+TEST_F(ExportWriterTest, UnicodeFormatsAreUtf8WithoutByteOrderMark) {
+  for (const EncodingCase& c : encoding_cases) {
+    SCOPED_TRACE(c.format);
+    fake::reset();
+    options = Options{};
+    open_and_start(c.format);
+    write(MIXED_TEXT);
+    export_close(options);
+    EXPECT_EQ(file(), c.bytes);
+  }
+}
+
+TEST_F(ExportWriterTest, M3uIsTheAnsiCodePageWithItsDefaultCharacter) {
+  open_and_start(OUTPUT_M3U);
+  write(u"a\u00e9\u20ac\u2713");
+  export_close(options);
+  EXPECT_EQ(file(), "a\xE9\x80?");
+}
+
+TEST_F(ExportWriterTest, EncodingFollowsTheFormatAtEachWrite) {
+  open_and_start(OUTPUT_CSV);
+  write(u"\u00e9");
+  options.output_format = OUTPUT_M3U;
+  write(u"\u00e9");
+  export_close(options);
+  EXPECT_EQ(file(), "\xC3\xA9\xE9");
+}
+
+TEST_F(ExportWriterTest, WithoutAFileTextGoesToStandardOutputInTheConsoleManner) {
+  options.output_format = OUTPUT_CSV;
+  probe_console(options);
+  export_start(options);
+  write(u"\"a\u00e9\",1\r\n");
+  flush_output(options);
+  // The redirected console output's code page (1252 here), not UTF-8.
+  EXPECT_EQ(fake::state().stdout_bytes, "\"a\xE9\",1\r\n");
+  EXPECT_TRUE(fake::state().files.empty());
+}
+
+// ---- write failures ----------------------------------------------------------------
+
+TEST_F(ExportWriterTest, FailedWriteOnCloseIsError10) {
+  open_and_start();
+  fake::state().files[FILE_KEY].fail_writes = true;
+  write(u"abc");
+  EXPECT_EQ(exit_code_of([&] { export_close(options); }), 10u);
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 10: Failed to write output file.\r\n");
+  EXPECT_TRUE(fake::state().closed_handles.empty());
+}
+
+TEST_F(ExportWriterTest, ShortWriteOfAFullBufferStopsTheRun) {
+  open_and_start();
+  fake::state().files[FILE_KEY].capacity = 1000;
+  write(std::u16string(BUFFER, u'x'));
+  EXPECT_EQ(exit_code_of([&] { write(u"y"); }), 10u);
+  EXPECT_EQ(file().size(), 1000u);
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 10: Failed to write output file.\r\n");
+}
+
+TEST_F(ExportWriterTest, ShortDirectWriteOfALongTextStopsTheRun) {
+  open_and_start();
+  fake::state().files[FILE_KEY].capacity = 70000;
+  write(u"head");
+  EXPECT_EQ(exit_code_of([&] { write(std::u16string(70000, u'x')); }), 10u);
+  EXPECT_EQ(file().size(), 70000u);
+}
+
+TEST_F(ExportWriterTest, WriteThatFitsTheCapacityExactlyIsNoError) {
+  open_and_start();
+  fake::state().files[FILE_KEY].capacity = 3;
+  write(u"abc");
+  export_close(options);
+  EXPECT_EQ(file(), "abc");
+  EXPECT_TRUE(fake::state().exits.empty());
+}
+
+}  // namespace
+}  // namespace qz
