@@ -20,9 +20,12 @@ constexpr std::uint32_t FOLDER_ATTRIBUTES = 16;
 // Quoted fields up to this many units are built on the stack.
 constexpr std::size_t QUOTED_STACK_UNITS = 1024;
 
-// The vfl value columns in their field order, which is also the probe order.
-constexpr std::uint32_t vfl_value_columns[FIELD_PROBE_COUNT] = {
+// The vfl value columns in their field order, and the WM_USER 411 probe
+// kind of each, which is also the order the probes are sent in.
+constexpr int VFL_VALUE_COUNT = 4;
+constexpr std::uint32_t vfl_value_columns[VFL_VALUE_COUNT] = {
     COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES};
+constexpr int field_probe_kinds[VFL_VALUE_COUNT] = {1, 4, 3, 6};
 
 void write_value(Options& options, const char16_t* buffer, std::size_t length) {
   if (length > 0) export_write(options, std::u16string_view(buffer, length));
@@ -159,7 +162,7 @@ void export_format_setup(Options& options) {
 
 void apply_field_probe(Options& options, int kind, bool available) {
   if (!available) return;
-  for (int i = 0; i < FIELD_PROBE_COUNT; ++i) {
+  for (int i = 0; i < VFL_VALUE_COUNT; ++i) {
     if (field_probe_kinds[i] == kind) add_column(options.columns, vfl_value_columns[i]);
   }
 }

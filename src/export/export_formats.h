@@ -9,11 +9,6 @@ namespace qz {
 struct Options;
 struct ResultListV2;
 
-// The WM_USER 411 probes for a vfl export, in the order they are sent:
-// size, date modified, date created, attributes.
-inline constexpr int FIELD_PROBE_COUNT = 4;
-inline constexpr int field_probe_kinds[FIELD_PROBE_COUNT] = {1, 4, 3, 6};
-
 // Header and column rebuild, after export_start; nothing for the console.
 void export_format_setup(Options& options);
 // The answer to the WM_USER 411 probe with this lParam (1, 4, 3, 6).

@@ -292,11 +292,6 @@ TEST_F(ExportFormatsTest, FieldProbesMoveTheirColumnOnANonZeroAnswer) {
   }
 }
 
-TEST(FieldProbeOrder, IsSizeDateModifiedDateCreatedAttributes) {
-  EXPECT_EQ(std::vector<int>(field_probe_kinds, field_probe_kinds + FIELD_PROBE_COUNT),
-            (std::vector<int>{1, 4, 3, 6}));
-}
-
 // ---- TXT, M3U, M3U8 ------------------------------------------------------------
 
 TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
