@@ -1,0 +1,110 @@
+#include "cmdline/fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "fake_os.h"
+#include "output/console_text.h"
+
+namespace {
+
+class FatalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    qz::probe_console(options);
+    qz::set_fatal_context(&options);
+  }
+  void TearDown() override { qz::set_fatal_context(nullptr); }
+
+  template <typename F>
+  std::uint32_t exit_code_of(F run) {
+    try {
+      run();
+    } catch (const fake::ExitCalled& exit) {
+      return exit.code;
+    }
+    ADD_FAILURE() << "the process did not end";
+    return 0;
+  }
+
+  static std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "text after the last line break";
+    return lines;
+  }
+
+  qz::Options options;
+};
+
+TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
+  struct Case {
+    int code;
+    const char* message;
+    bool help;
+  };
+  const Case cases[] = {
+      {1, "Error 1: Failed to register window class.\r\n", false},
+      {2, "Error 2: Failed to create window.\r\n", false},
+      {3, "Error 3: Out of memory.\r\n", false},
+      {4, "Error 4: Expected switch parameter.\r\n", true},
+      {5, "Error 5: Failed to create output file.\r\n", false},
+      {6, "Error 6: Unknown switch.\r\n", true},
+      {7, "Error 7: Unable to send IPC message.\r\n", false},
+      {8, "Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n",
+       false},
+      {9, "Error 9: Failed to save settings.\r\n", false},
+      {10, "Error 10: Failed to write output file.\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(exit_code_of([&] { qz::fatal_exit(c.code); }), static_cast<std::uint32_t>(c.code));
+    EXPECT_EQ(fake::state().stderr_bytes, c.message);
+    EXPECT_EQ(fake::state().stdout_bytes.empty(), !c.help) << c.code;
+  }
+}
+
+TEST_F(FatalTest, HelpFollowingAnErrorGoesToStandardOutputWhole) {
+  exit_code_of([] { qz::fatal_exit(qz::ERROR_UNKNOWN_SWITCH); });
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 6: Unknown switch.\r\n");
+  const std::vector<std::string> lines = lines_of(fake::state().stdout_bytes);
+  ASSERT_EQ(lines.size(), 155u);
+  EXPECT_EQ(lines[0], "QZ 1.1.0.13");
+  EXPECT_EQ(lines[3], "\tSearch using regular expressions.");
+  EXPECT_EQ(lines[70], "-timeout <milliseconds>");
+  EXPECT_EQ(lines[123], "/a[RHSDAVNTPLCOIE]");
+  EXPECT_EQ(lines[154], "Use ^ to escape \\, &, |, >, < and ^.");
+}
+
+TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
+  qz::write_text(options, u"C:\\found.txt\r\n");
+  exit_code_of([] { qz::fatal_exit(qz::ERROR_SEND_IPC); });
+  EXPECT_EQ(fake::state().stdout_bytes, "C:\\found.txt\r\n");
+}
+
+TEST_F(FatalTest, PrintHelpAloneWritesTheSameLinesAndReturns) {
+  qz::print_help(options);
+  qz::flush_output(options);
+  EXPECT_EQ(lines_of(fake::state().stdout_bytes).size(), 155u);
+  EXPECT_TRUE(fake::state().stderr_bytes.empty());
+  EXPECT_TRUE(fake::state().exits.empty());
+}
+
+TEST_F(FatalTest, AFailedAllocationIsError3) {
+  qz::install_out_of_memory_handler();
+  const std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(exit_code_of(handler), 3u);
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 3: Out of memory.\r\n");
+  std::set_new_handler(nullptr);
+}
+
+}  // namespace
