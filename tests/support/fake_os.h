@@ -91,6 +91,11 @@ struct State {
   std::uint32_t stdout_write_calls = 0;
 
   // The console: a screen buffer of cells, a window onto it and a cursor.
+  // Text written to it (WriteConsoleW, or WriteFile on the console handle)
+  // goes into the cells at the cursor in `attribute`: "\r" returns to column
+  // 0, "\n" starts the next row (scrolling the buffer on its last row), a
+  // character in the last column moves the cursor to the next row at once,
+  // and the window moves to keep the cursor visible.
   os::ScreenInfo screen{};
   bool screen_info_fails = false;
   std::vector<os::Cell> cells;  // screen.size_x * screen.size_y
@@ -120,7 +125,7 @@ struct State {
   os::Handle next_handle = 0x2000;
   std::vector<os::Handle> closed_handles;
 
-  // Profile files: path -> key -> value (section "QZ" only is kept apart).
+  // Profile files: path -> section -> key -> value.
   std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> profiles;
   // Every write in order, "section/key=value".
   std::vector<std::string> profile_writes;
