@@ -1,0 +1,222 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "fake_os.h"
+
+namespace {
+
+using namespace qz;
+
+const std::string kIni = "C:\\qz\\qz.ini";
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::reset(); }
+
+  static void put(const std::string& key, const std::string& value) {
+    fake::state().profiles[kIni]["QZ"][key] = value;
+  }
+  static std::string saved(const std::string& key) {
+    return fake::state().profiles[kIni]["QZ"][key];
+  }
+  static std::vector<std::uint32_t> ids_of(const ColumnList& list) {
+    return std::vector<std::uint32_t>(list.ids, list.ids + list.count);
+  }
+
+  Options options;
+};
+
+TEST_F(SettingsTest, TheFileLivesBesideTheExecutable) {
+  EXPECT_EQ(settings_file_path(), kIni);
+  fake::state().module_path = "D:\\tools\\bin\\qz.exe";
+  EXPECT_EQ(settings_file_path(), "D:\\tools\\bin\\qz.ini");
+}
+
+TEST_F(SettingsTest, SavingTheDefaultsWritesAll23KeysInOrder) {
+  ASSERT_TRUE(save_settings_file(options));
+  const std::vector<std::string> expected = {
+      "QZ/sort=1",
+      "QZ/sort_ascending=0",
+      "QZ/instance=",
+      "QZ/highlight_color=10",
+      "QZ/highlight=0",
+      "QZ/match_whole_word=0",
+      "QZ/match_path=0",
+      "QZ/match_case=0",
+      "QZ/match_diacritics=0",
+      "QZ/columns=",
+      "QZ/size_leading_zero=0",
+      "QZ/run_count_leading_zero=0",
+      "QZ/digit_grouping=1",
+      "QZ/offset=0",
+      "QZ/max_results=4294967295",
+      "QZ/timeout=0",
+      "QZ/column_colors=,,,,,,,,,,,,,,,",
+      "QZ/size_format=1",
+      "QZ/date_format=0",
+      "QZ/pause=0",
+      "QZ/empty_search_help=0",
+      "QZ/hide_empty_search_results=0",
+      "QZ/column_widths=47,30,47,47,30,47,4,14,16,16,16,4,30,6,16,16",
+  };
+  EXPECT_EQ(fake::state().profile_writes, expected);
+  EXPECT_EQ(fake::state().profiles.begin()->first, kIni);
+}
+
+TEST_F(SettingsTest, ListsAndSignedValuesAreSavedInTheirForms) {
+  add_column(options.columns, COLUMN_NAME);
+  add_column(options.columns, COLUMN_SIZE);
+  options.column_colors[COLUMN_SIZE] = 12;
+  options.column_color_set[COLUMN_SIZE] = 1;
+  options.column_color_set[COLUMN_FILENAME] = 1;  // colour 0 is still a colour
+  options.column_colors[COLUMN_DATE_RECENTLY_CHANGED] = 65535;
+  options.column_color_set[COLUMN_DATE_RECENTLY_CHANGED] = 1;
+  options.column_widths[COLUMN_SIZE] = 200;
+  options.sort_ascending = -1;
+  ASSERT_TRUE(save_settings_file(options));
+  EXPECT_EQ(saved("columns"), "1,7");
+  EXPECT_EQ(saved("column_colors"), "0,,,,,,,12,,,,,,,,65535");
+  EXPECT_EQ(saved("column_widths"), "47,30,47,47,30,47,4,200,16,16,16,4,30,6,16,16");
+  EXPECT_EQ(saved("sort_ascending"), "4294967295");
+}
+
+TEST_F(SettingsTest, SavedValuesLoadBackUnchanged) {
+  add_column(options.columns, COLUMN_DATE_MODIFIED);
+  add_column(options.columns, COLUMN_HIGHLIGHTED_PATH);
+  options.sort = 14;
+  options.sort_ascending = -1;
+  options.column_colors[COLUMN_NAME] = 0x1F;
+  options.column_color_set[COLUMN_NAME] = 1;
+  options.column_widths[COLUMN_PATH] = 0;
+  options.max_results = 50;
+  std::u16string(u"w\u00f6rk \u65e5").copy(options.instance, 6);
+  ASSERT_TRUE(save_settings_file(options));
+
+  Options loaded;
+  load_settings_file(loaded);
+  EXPECT_EQ(loaded.sort, 14u);
+  EXPECT_EQ(loaded.sort_ascending, -1);
+  EXPECT_EQ(ids_of(loaded.columns), ids_of(options.columns));
+  EXPECT_EQ(loaded.column_colors[COLUMN_NAME], 0x1F);
+  EXPECT_EQ(loaded.column_color_set[COLUMN_NAME], 1);
+  EXPECT_EQ(loaded.column_color_set[COLUMN_FILENAME], 0);
+  EXPECT_EQ(loaded.column_widths[COLUMN_PATH], 0);
+  EXPECT_EQ(loaded.max_results, 50u);
+  EXPECT_EQ(std::u16string(loaded.instance), u"w\u00f6rk \u65e5");
+  EXPECT_EQ(saved("instance"), "w\xc3\xb6rk \xe6\x97\xa5");
+}
+
+TEST_F(SettingsTest, NoFileKeepsTheDefaults) {
+  load_settings_file(options);
+  const Options defaults;
+  EXPECT_EQ(options.sort, defaults.sort);
+  EXPECT_EQ(options.max_results, defaults.max_results);
+  EXPECT_EQ(options.digit_grouping, 1u);
+  EXPECT_EQ(options.columns.count, 0);
+  EXPECT_EQ(options.instance[0], 0);
+}
+
+TEST_F(SettingsTest, ValuesAreReadAsTheyWereWritten) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::uint32_t Options::*field;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"max_results", "0x10", &Options::max_results, 16},
+      {"timeout", "2000ms", &Options::timeout, 2000},
+      {"highlight", "yes", &Options::highlight, 0},
+      {"digit_grouping", "", &Options::digit_grouping, 1},  // empty: default kept
+      {"offset", "4294967296", &Options::offset, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Options loaded;
+    put(c.key, c.value);
+    load_settings_file(loaded);
+    EXPECT_EQ(loaded.*c.field, c.expected) << c.key << "=" << c.value;
+  }
+}
+
+TEST_F(SettingsTest, ColumnsLoadThroughAddColumn) {
+  struct Case {
+    const char* value;
+    std::vector<std::uint32_t> ids;
+  };
+  const Case cases[] = {
+      {"7,1,7", {COLUMN_NAME, COLUMN_SIZE}},
+      {"3,20,abc", {COLUMN_HIGHLIGHTED_FILENAME, COLUMN_FILENAME}},
+      {",,9,,", {COLUMN_DATE_MODIFIED}},
+      {"15,14,13,12,11,10,9,8,7,6,5,4,3,2,1,0,1,2", {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4,
+                                                     3,  0,  1,  2}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Options loaded;
+    put("columns", c.value);
+    load_settings_file(loaded);
+    EXPECT_EQ(ids_of(loaded.columns), c.ids) << c.value;
+  }
+}
+
+TEST_F(SettingsTest, WidthsAreClampedAndEmptyElementsKeepTheDefault) {
+  put("column_widths", "250,,-5");
+  load_settings_file(options);
+  EXPECT_EQ(options.column_widths[0], 200);
+  EXPECT_EQ(options.column_widths[1], 30);
+  EXPECT_EQ(options.column_widths[2], 0);
+  EXPECT_EQ(options.column_widths[3], 47);
+}
+
+TEST_F(SettingsTest, ColoursSetTheirFlagOnlyWhereGiven) {
+  put("column_colors", ",12,0x10012");
+  load_settings_file(options);
+  EXPECT_EQ(options.column_color_set[0], 0);
+  EXPECT_EQ(options.column_colors[1], 12);
+  EXPECT_EQ(options.column_color_set[1], 1);
+  EXPECT_EQ(options.column_colors[2], 0x12);  // the low 16 bits
+  EXPECT_EQ(options.column_color_set[3], 0);
+}
+
+TEST_F(SettingsTest, ElementsAfterTheSixteenthAreIgnored) {
+  std::string widths, colors;
+  for (int i = 0; i < 20; ++i) {
+    widths += (i ? "," : "") + std::to_string(100 + i);
+    colors += (i ? "," : "") + std::to_string(i);
+  }
+  put("column_widths", widths);
+  put("column_colors", colors);
+  Options loaded;
+  load_settings_file(loaded);
+  EXPECT_EQ(loaded.column_widths[15], 115);
+  EXPECT_EQ(loaded.column_colors[15], 15);
+  EXPECT_EQ(loaded.column_color_set[15], 1);
+  // The tables that follow in the record keep their own values.
+  EXPECT_EQ(loaded.column_colors[0], 0);
+  EXPECT_EQ(loaded.column_colors[1], 1);
+  EXPECT_EQ(loaded.column_color_set[0], 1);
+}
+
+TEST_F(SettingsTest, AFailedWriteIsReported) {
+  fake::state().folders.insert(kIni);
+  EXPECT_FALSE(save_settings_file(options));
+  fake::state().folders.clear();
+  fake::state().profile_write_fails = true;
+  EXPECT_FALSE(save_settings_file(options));
+}
+
+TEST_F(SettingsTest, ClearingDeletesTheFile) {
+  put("sort", "5");
+  clear_settings_file();
+  EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{kIni});
+  load_settings_file(options);
+  EXPECT_EQ(options.sort, 1u);
+}
+
+}  // namespace
