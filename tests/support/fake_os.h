@@ -49,7 +49,8 @@ struct Window {
       handler;
 };
 
-// One message sent with send_message or send_copy_data.
+// One message sent with send_message or send_copy_data. For WM_COPYDATA the
+// lparam is 0: the address of the sender's record means nothing here.
 struct SentMessage {
   os::WindowHandle to;
   std::uint32_t message;
