@@ -1,0 +1,234 @@
+#include "output/pager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "fake_os.h"
+#include "list_builder.h"
+#include "output/console_text.h"
+
+namespace {
+
+using listtest::ListBuilder;
+
+constexpr std::uint16_t VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+                        VK_CAPITAL = 20, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
+                        VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
+                        VK_DOWN = 40, VK_F1 = 112;
+
+const std::string STATUS = "ESC=Quit; Up,Down,Left,Right,Page Up,Page Down,Home,End=Scroll";
+
+class PagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::reset(); }
+
+  // A console of the given geometry on both standard handles.
+  void console(int width, int window_rows, int buffer_rows, int cursor_row = 0) {
+    fake::make_console(width, window_rows, buffer_rows, cursor_row);
+    fake::state().stdin_is_console = true;
+    qz::probe_console(options);
+    options.pause = 1;
+    options.columns.ids[0] = qz::COLUMN_NAME;
+    options.columns.count = 1;
+  }
+
+  // Items named "item 0", "item 1", ...
+  void items(int count) {
+    for (int i = 0; i < count; ++i) {
+      list.add({{qz::COLUMN_NAME, u"item " + fake::utf16(std::to_string(i))}});
+    }
+  }
+
+  void keys(std::initializer_list<std::uint16_t> codes) {
+    for (std::uint16_t code : codes) fake::state().input.push_back(fake::key_down(code));
+  }
+
+  void run() { qz::run_pager(options, list.open()); }
+
+  // The screen row y starts with "item k" (and nothing more of a name).
+  static std::u16string row(int y) {
+    std::u16string text = fake::screen_row(y);
+    return text.substr(0, text.find_last_not_of(u' ') + 1);
+  }
+  static std::u16string item(int k) { return u"item " + fake::utf16(std::to_string(k)); }
+
+  // The page shows items first .. first + rows - 1 from screen row top on.
+  static void expect_page(int top, int first, int rows) {
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(row(top + i), item(first + i)) << "row " << top + i;
+  }
+
+  static void expect_cursor(int x, int y) {
+    EXPECT_EQ(fake::state().screen.cursor_x, x);
+    EXPECT_EQ(fake::state().screen.cursor_y, y);
+  }
+
+  qz::Options options;
+  ListBuilder list{{qz::COLUMN_NAME}};
+};
+
+TEST_F(PagerTest, FewItemsAreDrawnAndTheViewEndsAtOnce) {
+  console(80, 25, 300);
+  items(3);
+  run();
+  expect_page(0, 0, 3);
+  EXPECT_EQ(fake::screen_row(3), std::u16string(80, u' '));
+  expect_cursor(0, 3);
+  EXPECT_EQ(fake::state().cell_row_writes, 3u);
+  EXPECT_EQ(fake::state().console_byte_writes,
+            (std::vector<std::string>{STATUS, std::string(62, ' ')}));
+  EXPECT_FALSE(options.pager.line_active);
+  EXPECT_TRUE(options.pager.line_cells.empty());
+}
+
+TEST_F(PagerTest, OnePageLessTheStatusLineStillEndsAtOnce) {
+  console(80, 25, 300);
+  items(24);
+  run();
+  expect_page(0, 0, 24);
+  expect_cursor(0, 24);
+  EXPECT_EQ(fake::state().cell_row_writes, 24u);
+}
+
+TEST_F(PagerTest, OneMoreItemWaitsAndSpaceMovesAPageThenEnds) {
+  console(80, 25, 300);
+  items(25);
+  keys({VK_SPACE, VK_SPACE});
+  run();
+  expect_page(0, 1, 24);
+  EXPECT_EQ(fake::state().cell_row_writes, 48u);
+  EXPECT_TRUE(fake::state().input.empty());
+  expect_cursor(0, 24);
+}
+
+TEST_F(PagerTest, EndShowsTheLastPageAndSpaceThereEnds) {
+  console(80, 25, 300);
+  items(100);
+  keys({VK_END, VK_SPACE, VK_F1});
+  run();
+  expect_page(0, 76, 24);
+  EXPECT_EQ(fake::state().cell_row_writes, 48u);
+  EXPECT_EQ(fake::state().input.size(), 1u);
+}
+
+TEST_F(PagerTest, EnterStepsOneRowAndEndsOnTheLastPage) {
+  console(80, 25, 300);
+  items(26);
+  keys({VK_RETURN, VK_RETURN, VK_RETURN, VK_F1});
+  run();
+  expect_page(0, 2, 24);
+  EXPECT_EQ(fake::state().cell_row_writes, 3u * 24);
+  EXPECT_EQ(fake::state().input.size(), 1u);
+}
+
+TEST_F(PagerTest, PageUpFromItemTenGoesToTheTop) {
+  console(80, 25, 300);
+  items(100);
+  for (int i = 0; i < 10; ++i) keys({VK_DOWN});
+  keys({VK_PRIOR, VK_ESCAPE});
+  run();
+  expect_page(0, 0, 24);
+  EXPECT_EQ(fake::state().cell_row_writes, 12u * 24);
+}
+
+TEST_F(PagerTest, KeysThatChangeNothingRedrawNothing) {
+  console(80, 25, 300);
+  items(100);
+  keys({VK_UP, VK_HOME, VK_LEFT, VK_RIGHT, VK_PRIOR});
+  fake::state().input.push_back(fake::key_up(VK_DOWN));
+  fake::state().input.push_back(os::InputRecord{false, false, 0});
+  keys({0, VK_SHIFT, VK_CONTROL, VK_CAPITAL, 'Q'});
+  run();
+  EXPECT_EQ(fake::state().cell_row_writes, 24u);
+  EXPECT_TRUE(fake::state().input.empty());
+}
+
+TEST_F(PagerTest, UnlistedKeysPageDown) {
+  for (std::uint16_t key : {VK_MENU, VK_NEXT, VK_F1, std::uint16_t{'A'}, std::uint16_t{'7'}}) {
+    fake::reset();
+    options = qz::Options{};
+    list = ListBuilder({qz::COLUMN_NAME});
+    console(80, 25, 300);
+    items(100);
+    keys({key, VK_ESCAPE});
+    run();
+    expect_page(0, 24, 24);
+    EXPECT_EQ(fake::state().cell_row_writes, 48u) << key;
+  }
+}
+
+TEST_F(PagerTest, WideRowWaitsAndScrollsFiveAtATimeToItsEnd) {
+  const std::u16string wide = u"0123456789abcdefghijklmnopqrstuv";  // 32 cells
+  const struct {
+    std::vector<std::uint16_t> keys;
+    int scroll;
+    std::uint32_t row_writes;
+  } cases[] = {
+      {{VK_RIGHT}, 5, 4},
+      // The third step stops at 12, where the wide row's end meets the edge.
+      {{VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT}, 12, 8},
+      {{VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_LEFT}, 7, 10},
+      {{VK_RIGHT, VK_LEFT, VK_LEFT}, 0, 6},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    options = qz::Options{};
+    list = ListBuilder({qz::COLUMN_NAME});
+    console(20, 25, 300);
+    list.add({{qz::COLUMN_NAME, u"short"}}).add({{qz::COLUMN_NAME, wide}});
+    for (std::uint16_t key : c.keys) keys({key});
+    keys({VK_ESCAPE});
+    run();
+    EXPECT_EQ(fake::screen_row(1), wide.substr(c.scroll, 20)) << c.scroll;
+    const std::u16string first =
+        c.scroll < 5 ? u"short" + std::u16string(15, u' ') : std::u16string(20, u' ');
+    EXPECT_EQ(fake::screen_row(0), first) << c.scroll;
+    EXPECT_EQ(fake::state().cell_row_writes, c.row_writes) << c.scroll;
+    EXPECT_TRUE(fake::state().input.empty());
+  }
+}
+
+TEST_F(PagerTest, CursorNearTheBottomMakesRoomFirst) {
+  console(80, 25, 30, 20);
+  items(24);
+  run();
+  std::vector<std::string> breaks(15, "\r\n");
+  std::vector<std::string> writes = fake::state().console_byte_writes;
+  ASSERT_EQ(writes.size(), 17u);
+  EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 15), breaks);
+  EXPECT_EQ(writes[15], STATUS);
+  expect_page(5, 0, 24);
+  expect_cursor(0, 29);
+}
+
+TEST_F(PagerTest, ColouredColumnsKeepTheirAttributeInTheCells) {
+  console(80, 25, 300);
+  options.column_color_set[qz::COLUMN_NAME] = 1;
+  options.column_colors[qz::COLUMN_NAME] = 0x1E;
+  items(1);
+  run();
+  const auto& cells = fake::state().cells;
+  EXPECT_EQ(cells[0].attribute, 0x1E);
+  EXPECT_EQ(cells[5].attribute, 0x1E);
+  // The rest of the line is blank in the default attribute.
+  EXPECT_EQ(cells[6].ch, u' ');
+  EXPECT_EQ(cells[6].attribute, 7);
+}
+
+TEST_F(PagerTest, AvailableOnlyWithAConsoleOnBothSides) {
+  const struct {
+    bool output, input, available;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    fake::reset();
+    options = qz::Options{};
+    if (c.output) fake::make_console(80, 25, 300);
+    fake::state().stdin_is_console = c.input;
+    qz::probe_console(options);
+    EXPECT_EQ(qz::pager_available(options), c.available) << c.output << c.input;
+  }
+}
+
+}  // namespace
