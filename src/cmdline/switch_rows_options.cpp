@@ -127,10 +127,10 @@ const Row kSort[] = {
 
 // /on also matches "o-n": the form without the dash comes first and wins.
 const Row kDirSorts[] = {
-    {{u"on"}, P::NONE, dir_sort<1, 1>},   {{u"o-n"}, P::NONE, dir_sort<2, -1>},
-    {{u"os"}, P::NONE, dir_sort<5, 1>},   {{u"o-s"}, P::NONE, dir_sort<6, -1>},
-    {{u"oe"}, P::NONE, dir_sort<7, 1>},   {{u"o-e"}, P::NONE, dir_sort<8, -1>},
-    {{u"od"}, P::NONE, dir_sort<13, 1>},  {{u"o-d"}, P::NONE, dir_sort<14, -1>},
+    {{u"on"}, P::NONE, dir_sort<1, 1>},        {{u"o-n"}, P::NONE, dir_sort<2, -1>},
+    {{u"os"}, P::NONE, dir_sort<5, 1>},        {{u"o-s"}, P::NONE, dir_sort<6, -1>},
+    {{u"oe"}, P::NONE, dir_sort<7, 1>},        {{u"o-e"}, P::NONE, dir_sort<8, -1>},
+    {{u"od"}, P::NONE, dir_sort<13, 1>},       {{u"o-d"}, P::NONE, dir_sort<14, -1>},
     {{u"s"}, P::NONE, set<&Options::sort, 3>},
 };
 

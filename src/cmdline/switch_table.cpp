@@ -43,8 +43,8 @@ bool row_matches(const Row& row, const char16_t* token) {
 
 void read_switch_parameter(Context& context, Parameter parameter) {
   if (parameter == Parameter::NONE) return;
-  const bool found = parameter == Parameter::TOKEN ? read_token(context.line)
-                                                   : read_parameter(context.line);
+  const bool found =
+      parameter == Parameter::TOKEN ? read_token(context.line) : read_parameter(context.line);
   if (!found) fatal_exit(ERROR_EXPECTED_PARAMETER);
   context.text = context.line.current_token.c_str();
   if (parameter == Parameter::NUMBER) context.number = parse_number(context.text);

@@ -3,11 +3,22 @@
 
 namespace qz {
 
-const char16_t* const column_headers[COLUMN_COUNT] = {
-    u"Filename",     u"Name",          u"Path",          u"Filename",
-    u"Name",         u"Path",          u"Extension",     u"Size",
-    u"Date Created", u"Date Modified", u"Date Accessed", u"Attributes",
-    u"File List Filename", u"Run Count", u"Date Run",    u"Date Recently Changed"};
+const char16_t* const column_headers[COLUMN_COUNT] = {u"Filename",
+                                                      u"Name",
+                                                      u"Path",
+                                                      u"Filename",
+                                                      u"Name",
+                                                      u"Path",
+                                                      u"Extension",
+                                                      u"Size",
+                                                      u"Date Created",
+                                                      u"Date Modified",
+                                                      u"Date Accessed",
+                                                      u"Attributes",
+                                                      u"File List Filename",
+                                                      u"Run Count",
+                                                      u"Date Run",
+                                                      u"Date Recently Changed"};
 
 const bool column_right_aligned[COLUMN_COUNT] = {false, false, false, false, false, false,
                                                  false, true,  false, false, false, false,

@@ -36,9 +36,9 @@ int read_text_setting(const char* key, char16_t* buffer, const std::string& path
   if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
   // Converted aside first: a failed conversion leaves the buffer as it was.
   char16_t converted[TEXT_FIELD_UNITS] = {};
-  const int units = os::multibyte_to_wide(os::CP_UTF8_CODE, value.c_str(),
-                                          static_cast<int>(value.size()) + 1, converted,
-                                          TEXT_FIELD_UNITS);
+  const int units =
+      os::multibyte_to_wide(os::CP_UTF8_CODE, value.c_str(), static_cast<int>(value.size()) + 1,
+                            converted, TEXT_FIELD_UNITS);
   if (units <= 0) return 0;
   converted[TEXT_FIELD_UNITS - 1] = 0;
   for (int i = 0; i < TEXT_FIELD_UNITS; ++i) buffer[i] = converted[i];

@@ -78,8 +78,8 @@ bool save_key(const Options& options, const Key& key, const std::string& path) {
     case Form::NUMBER:
       return write_number_setting(key.name, options.*key.number, path);
     case Form::SIGNED_NUMBER:
-      return write_number_setting(
-          key.name, static_cast<std::uint32_t>(options.*key.signed_number), path);
+      return write_number_setting(key.name, static_cast<std::uint32_t>(options.*key.signed_number),
+                                  path);
     case Form::INSTANCE:
       return write_text_setting(key.name, options.instance, path);
     case Form::COLUMNS:

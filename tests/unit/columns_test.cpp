@@ -74,7 +74,7 @@ TEST(SortCodes, DirectionChangesOnlyCodesOfTheOtherDirection) {
     std::uint32_t sort, ascending, descending;
   };
   const Case cases[] = {
-      {1, 1, 2}, {2, 1, 2}, {13, 13, 14}, {14, 13, 14}, {25, 25, 26},
+      {1, 1, 2},    {2, 1, 2}, {13, 13, 14}, {14, 13, 14}, {25, 25, 26},
       {26, 25, 26}, {0, 0, 0}, {27, 27, 27}, {28, 28, 28}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
   };
   for (const Case& c : cases) {

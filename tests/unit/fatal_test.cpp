@@ -59,8 +59,7 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
       {5, "Error 5: Failed to create output file.\r\n", false},
       {6, "Error 6: Unknown switch.\r\n", true},
       {7, "Error 7: Unable to send IPC message.\r\n", false},
-      {8, "Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n",
-       false},
+      {8, "Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n", false},
       {9, "Error 9: Failed to save settings.\r\n", false},
       {10, "Error 10: Failed to write output file.\r\n", false},
   };

@@ -153,8 +153,8 @@ TEST_F(SettingsTest, ColumnsLoadThroughAddColumn) {
       {"7,1,7", {COLUMN_NAME, COLUMN_SIZE}},
       {"3,20,abc", {COLUMN_HIGHLIGHTED_FILENAME, COLUMN_FILENAME}},
       {",,9,,", {COLUMN_DATE_MODIFIED}},
-      {"15,14,13,12,11,10,9,8,7,6,5,4,3,2,1,0,1,2", {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4,
-                                                     3,  0,  1,  2}},
+      {"15,14,13,12,11,10,9,8,7,6,5,4,3,2,1,0,1,2",
+       {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 0, 1, 2}},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -44,8 +44,7 @@ TEST(AppendBounded, CutsAtCapacityMinusOneAndAlwaysTerminates) {
       {259, 5, 259},  // full: nothing appended
       {258, 5, 259},  // one unit fits
       {0, 300, 259},  // one long text cut
-      {100, 159, 259},
-      {100, 158, 258},
+      {100, 159, 259}, {100, 158, 258},
   };
   for (const Case& c : cases) {
     Bounded b(260);

@@ -1,0 +1,500 @@
+#include "cmdline/switch_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "cmdline/fatal.h"
+#include "fake_os.h"
+#include "output/console_text.h"
+#include "service/search_text.h"
+
+namespace {
+
+using namespace qz;
+
+#define FIELD(name) [](const Options& o) { return static_cast<std::int64_t>(o.name); }
+
+class SwitchTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    options = Options();
+    probe_console(options);
+    init_search_buffers(options);
+    set_fatal_context(&options);
+  }
+  void TearDown() override { set_fatal_context(nullptr); }
+
+  // Hands every token of args to the table, as the run sequence does.
+  TokenResult apply(const std::u16string& args) {
+    text = args;
+    CommandLine line;
+    line.pos = text.c_str();
+    while (read_token(line)) {
+      if (handle_token(options, line) == TokenResult::END_RUN) return TokenResult::END_RUN;
+    }
+    return TokenResult::CONTINUE;
+  }
+  // The exit code of a run that ends with a fatal error, 0 otherwise.
+  std::uint32_t exit_code(const std::u16string& args) {
+    try {
+      apply(args);
+    } catch (const fake::ExitCalled& exit) {
+      return exit.code;
+    }
+    return 0;
+  }
+  std::u16string search() {
+    terminate_search_text(options);
+    return std::u16string(options.search_text.data());
+  }
+  std::u16string filters() const { return std::u16string(options.filter_text.data()); }
+  std::vector<std::uint32_t> columns() const {
+    return std::vector<std::uint32_t>(options.columns.ids,
+                                      options.columns.ids + options.columns.count);
+  }
+
+  Options options;
+  std::u16string text;
+};
+
+struct FieldCase {
+  const char16_t* args;
+  std::int64_t (*field)(const Options&);
+  std::int64_t value;
+};
+
+TEST_F(SwitchTableTest, OptionSwitchesSetTheirField) {
+  const FieldCase cases[] = {
+      {u"-i", FIELD(match_case), 1},
+      {u"/case", FIELD(match_case), 1},
+      {u"-case -no-i", FIELD(match_case), 0},
+      {u"-case -nocase", FIELD(match_case), 0},
+      {u"-a", FIELD(match_diacritics), 1},
+      {u"-diacritics", FIELD(match_diacritics), 1},
+      {u"-a -no-a", FIELD(match_diacritics), 0},
+      {u"-a -no-diacritics", FIELD(match_diacritics), 0},
+      {u"-highlight-color 0x1F", FIELD(highlight_color), 31},
+      {u"-highlight", FIELD(highlight), 1},
+      {u"-highlight -no-highlight", FIELD(highlight), 0},
+      {u"-m3u", FIELD(output_format), 4},
+      {u"-m3u8", FIELD(output_format), 5},
+      {u"-csv", FIELD(output_format), 1},
+      {u"-vfl", FIELD(output_format), 2},
+      {u"-txt", FIELD(output_format), 3},
+      {u"-w", FIELD(match_whole_word), 1},
+      {u"-ww", FIELD(match_whole_word), 1},
+      {u"-whole-word", FIELD(match_whole_word), 1},
+      {u"/wholewords", FIELD(match_whole_word), 1},
+      {u"-w -no-w", FIELD(match_whole_word), 0},
+      {u"-w -no-ww", FIELD(match_whole_word), 0},
+      {u"-w -no-whole-word", FIELD(match_whole_word), 0},
+      {u"-w -no-whole-words", FIELD(match_whole_word), 0},
+      {u"-p", FIELD(match_path), 1},
+      {u"-match-path", FIELD(match_path), 1},
+      {u"-p -no-p", FIELD(match_path), 0},
+      {u"-size-leading-zero", FIELD(size_leading_zero), 1},
+      {u"-size-leading-zero -no-size-leading-zero", FIELD(size_leading_zero), 0},
+      {u"-run-count-leading-zero", FIELD(run_count_leading_zero), 1},
+      {u"-run-count-leading-zero -no-run-count-leading-zero", FIELD(run_count_leading_zero), 0},
+      {u"-no-digit-grouping", FIELD(digit_grouping), 0},
+      {u"-nodigitgrouping -digit-grouping", FIELD(digit_grouping), 1},
+      {u"-size-format 3", FIELD(size_format), 3},
+      {u"-date-format 0x2", FIELD(date_format), 2},
+      {u"-date-format 77", FIELD(date_format), 77},
+      {u"-pause", FIELD(pause), 1},
+      {u"-more", FIELD(pause), 1},
+      {u"-pause -no-pause", FIELD(pause), 0},
+      {u"-more -no-more", FIELD(pause), 0},
+      {u"-hide-empty-search-results -empty-search-help", FIELD(empty_search_help), 1},
+      {u"-hide-empty-search-results -empty-search-help", FIELD(hide_empty_search_results), 0},
+      {u"-empty-search-help -hide-empty-search-results", FIELD(hide_empty_search_results), 1},
+      {u"-empty-search-help -hide-empty-search-results", FIELD(empty_search_help), 0},
+      {u"-empty-search-help -no-empty-search-help", FIELD(empty_search_help), 0},
+      {u"-hide-empty-search-results -no-hide-empty-search-results",
+       FIELD(hide_empty_search_results), 0},
+      {u"-save-settings", FIELD(save_settings), 1},
+      {u"-sort-ascending", FIELD(sort_ascending), 1},
+      {u"-sort-descending", FIELD(sort_ascending), -1},
+      {u"-ipc1", FIELD(ipc_versions), 1},
+      {u"-ipc2", FIELD(ipc_versions), 2},
+      {u"-n 5", FIELD(max_results), 5},
+      {u"-max-results 0x10", FIELD(max_results), 16},
+      {u"-n 0", FIELD(max_results), 0},
+      {u"-n abc", FIELD(max_results), 0},
+      {u"-o 7", FIELD(offset), 7},
+      {u"-offset 100", FIELD(offset), 100},
+      {u"-time-out 2000", FIELD(timeout), 2000},
+      {u"-timeout 50", FIELD(timeout), 50},
+      {u"-timeout 50 -notimeout", FIELD(timeout), 0},
+      {u"-get-result-count", FIELD(get_result_count), 1},
+      // Parameters lose their quotes.
+      {u"-n \"12\"", FIELD(max_results), 12},
+  };
+  for (const FieldCase& c : cases) {
+    SetUp();
+    ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
+    EXPECT_EQ(c.field(options), c.value) << fake::utf8(c.args);
+    EXPECT_EQ(search(), u"") << fake::utf8(c.args);
+  }
+}
+
+TEST_F(SwitchTableTest, SortSwitchesAndTheirOrder) {
+  struct Case {
+    const char16_t* args;
+    std::int32_t saved_direction;  // as if from the settings file
+    std::uint32_t sort;
+    std::int32_t sort_ascending;
+  };
+  const Case cases[] = {
+      {u"/on", 0, 1, 1},
+      {u"/o-n", 0, 2, -1},
+      {u"/os", 0, 5, 1},
+      {u"/o-s", 0, 6, -1},
+      {u"/oe", 0, 7, 1},
+      {u"/o-e", 0, 8, -1},
+      {u"/od", 0, 13, 1},
+      {u"/o-d", 0, 14, -1},
+      {u"-s", -1, 3, -1},
+      {u"-s", 1, 3, 1},
+      {u"-sort datemodified-descending", 0, 14, -1},
+      {u"-sort size", 1, 6, 1},
+      {u"-sort \"name-ascending\"", 0, 1, 1},
+      {u"-sort-size", -1, 6, -1},
+      {u"-sort-size-ascending", 0, 6, 1},
+      {u"-sortsizedescending", 1, 6, -1},
+      {u"/sort-dm", 0, 14, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    options.sort_ascending = c.saved_direction;
+    ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
+    EXPECT_EQ(options.sort, c.sort) << fake::utf8(c.args);
+    EXPECT_EQ(options.sort_ascending, c.sort_ascending) << fake::utf8(c.args);
+  }
+}
+
+TEST_F(SwitchTableTest, EverySortNameWithEverySuffixInBothForms) {
+  struct Name {
+    const char16_t* name;
+    std::uint32_t code;
+  };
+  const Name names[] = {
+      {u"name", 1},
+      {u"path", 3},
+      {u"size", 6},
+      {u"extension", 7},
+      {u"ext", 7},
+      {u"date-created", 12},
+      {u"dc", 12},
+      {u"date-modified", 14},
+      {u"dm", 14},
+      {u"attributes", 15},
+      {u"attribs", 15},
+      {u"attrib", 15},
+      {u"file-list-file-name", 17},
+      {u"run-count", 20},
+      {u"recent-change", 22},
+      {u"date-recently-changed", 22},
+      {u"rc", 22},
+      {u"drc", 22},
+      {u"date-accessed", 24},
+      {u"da", 24},
+      {u"date-run", 26},
+      {u"daterun", 26},
+  };
+  struct Suffix {
+    const char16_t* text;
+    std::int32_t direction;
+  };
+  const Suffix suffixes[] = {{u"", 7}, {u"-ascending", 1}, {u"-descending", -1}};
+  for (const Name& n : names) {
+    for (const Suffix& s : suffixes) {
+      const std::u16string family = u"-sort-" + std::u16string(n.name) + s.text;
+      const std::u16string parameter = u"-sort " + std::u16string(n.name) + s.text;
+      for (const std::u16string& args : {family, parameter}) {
+        SetUp();
+        options.sort_ascending = 7;  // a bare name leaves it as it was
+        ASSERT_EQ(exit_code(args), 0u) << fake::utf8(args);
+        EXPECT_EQ(options.sort, n.code) << fake::utf8(args);
+        EXPECT_EQ(options.sort_ascending, s.direction) << fake::utf8(args);
+      }
+    }
+  }
+}
+
+TEST_F(SwitchTableTest, WidthsAreClampedAndCopiedToTheHighlightedVariant) {
+  struct Case {
+    const char16_t* args;
+    std::vector<std::uint32_t> ids;
+    std::int32_t width;
+  };
+  const Case cases[] = {
+      {u"-file-name-width 20", {0, 3}, 20},
+      {u"-filename-width 21", {0, 3}, 21},
+      {u"-file-name-wide 22", {0, 3}, 22},
+      {u"-name-width 20", {1, 4}, 20},
+      {u"-name-wide 23", {1, 4}, 23},
+      {u"-path-width 24", {2, 5}, 24},
+      {u"-path-wide 25", {2, 5}, 25},
+      {u"-extension-width 9", {6}, 9},
+      {u"-ext-wide 8", {6}, 8},
+      {u"-size-width 250", {7}, 200},
+      {u"-size-wide 4294967295", {7}, 0},
+      {u"-date-created-width 5", {8}, 5},
+      {u"-dc-wide 6", {8}, 6},
+      {u"-dm-width 7", {9}, 7},
+      {u"-date-modified-wide 3", {9}, 3},
+      {u"-da-width 11", {10}, 11},
+      {u"-date-accessed-width 12", {10}, 12},
+      {u"-attributes-width 13", {11}, 13},
+      {u"-attributes-wide 14", {11}, 14},
+      {u"-file-list-filename-width 12", {12}, 12},
+      {u"-file-list-file-name-wide 15", {12}, 15},
+      {u"-run-count-width 16", {13}, 16},
+      {u"-date-run-wide 17", {14}, 17},
+      {u"-rc-width 18", {15}, 18},
+      {u"-date-recently-changed-wide 19", {15}, 19},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
+    for (std::uint32_t id = 0; id < 16; ++id) {
+      const bool changed = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+      EXPECT_EQ(options.column_widths[id], changed ? c.width : default_column_widths[id])
+          << fake::utf8(c.args) << " id " << id;
+    }
+  }
+}
+
+TEST_F(SwitchTableTest, ColoursKeepTheLow16BitsAndOnlyTheFilenameIsCopied) {
+  struct Case {
+    const char16_t* args;
+    std::vector<std::uint32_t> ids;
+    std::uint16_t color;
+  };
+  const Case cases[] = {
+      {u"-filename-color 12", {0, 3}, 12},
+      {u"-name-color 12", {1}, 12},
+      {u"-path-color 0", {2}, 0},
+      {u"-extension-color 1", {6}, 1},
+      {u"-size-color 0x1000C", {7}, 12},
+      {u"-date-created-color 2", {8}, 2},
+      {u"-dc-color 3", {8}, 3},
+      {u"-dm-color 4", {9}, 4},
+      {u"-date-modified-color 5", {9}, 5},
+      {u"-da-color 6", {10}, 6},
+      {u"-date-accessed-color 7", {10}, 7},
+      {u"-attributes-color 8", {11}, 8},
+      {u"-attribs-color 9", {11}, 9},
+      {u"-attrib-color 10", {11}, 10},
+      {u"-file-list-filename-color 11", {12}, 11},
+      {u"-run-count-color 12", {13}, 12},
+      {u"-date-run-color 13", {14}, 13},
+      {u"-rc-color 14", {15}, 14},
+      {u"-date-recently-changed-color 65535", {15}, 65535},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
+    for (std::uint32_t id = 0; id < 16; ++id) {
+      const bool changed = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+      EXPECT_EQ(options.column_color_set[id], changed ? 1 : 0) << fake::utf8(c.args) << " " << id;
+      EXPECT_EQ(options.column_colors[id], changed ? c.color : 0) << fake::utf8(c.args);
+    }
+  }
+}
+
+TEST_F(SwitchTableTest, ColumnSwitchesInCommandLineOrder) {
+  struct Case {
+    const char16_t* args;
+    std::vector<std::uint32_t> ids;
+  };
+  const Case cases[] = {
+      {u"-size -name -dm", {7, 1, 9}},
+      {u"-name -size -name", {7, 1}},
+      {u"-full-path-and-name -path-column -name", {0, 2, 1}},
+      {u"-path-and-name -filename-column", {0}},
+      {u"-filename-column -no-path-and-name", {}},
+      {u"-path-column -no-path-column", {}},
+      {u"-name -no-name", {}},
+      {u"-full-path-and-name -no-full-path-and-name", {}},
+      {u"-path-and-name -no-filename-column", {}},
+      {u"-extension -ext", {6}},
+      {u"-ext -no-extension", {}},
+      {u"-extension -no-ext", {}},
+      {u"-size -no-size", {}},
+      {u"-date-created -dc", {8}},
+      {u"-dc -no-date-created", {}},
+      {u"-date-created -no-dc", {}},
+      {u"-date-modified -no-dm", {}},
+      {u"-dm -no-date-modified", {}},
+      {u"-date-accessed -da -no-da", {}},
+      {u"-da -no-date-accessed", {}},
+      {u"-attributes -attribs -attrib", {11}},
+      {u"-attrib -no-attributes", {}},
+      {u"-attributes -no-attribs", {}},
+      {u"-attribs -no-attrib", {}},
+      {u"-file-list-file-name -flfn", {12}},
+      {u"-flfn -no-file-list-file-name", {}},
+      {u"-file-list-file-name -no-flfn", {}},
+      {u"-run-count -no-run-count", {}},
+      {u"-run-count -date-run", {13, 14}},
+      {u"-date-run -no-date-run", {}},
+      {u"-date-recently-changed -rc -drc -recent-change", {15}},
+      {u"-rc -no-date-recently-changed", {}},
+      {u"-drc -no-rc", {}},
+      {u"-recent-change -no-drc", {}},
+      {u"-date-recently-changed -no-recent-change", {}},
+      {u"-no-size", {}},
+      // Not a column switch: the leading-zero switches come first.
+      {u"-size -no-size-leading-zero", {7}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
+    EXPECT_EQ(columns(), c.ids) << fake::utf8(c.args);
+  }
+}
+
+TEST_F(SwitchTableTest, SearchItemsAndFilters) {
+  struct Case {
+    const char16_t* args;
+    const char16_t* search;
+    const char16_t* filters;
+  };
+  const Case cases[] = {
+      {u"alpha beta", u"alpha beta", u""},
+      {u"\"two words\" x", u"\"two words\" x", u""},
+      {u"-r \"a b\"", u"regex:\"a b\"", u""},
+      {u"-regex ^x$ y", u"regex:^x$ y", u""},
+      {u"-r \"\"", u"regex:\"\"", u""},
+      {u"\"-case\"", u"\"-case\"", u""},
+      {u"/h /tmp /", u"/h /tmp /", u""},
+      {u"/AH", u"/AH", u""},
+      {u"/apps", u"attrib:pps", u""},
+      {u"/ahs-r", u"attrib:hs !attrib:r", u""},
+      {u"-ab", u"attrib:b", u""},
+      {u"x ", u"x ", u""},
+      {u"-ad", u"", u"folder:"},
+      {u"/a-d", u"", u"file:"},
+      {u"-ad -a-d x", u"x", u"folder: file:"},
+      {u"-path docs", u"", u"\"C:\\work\\docs\\\""},
+      {u"-path \"E:\\My Files\"", u"", u"\"E:\\My Files\\\""},
+      {u"-parent-path E:\\a\\b", u"", u"\"E:\\a\\\""},
+      {u"-parent E:\\a", u"", u"parent:\"E:\\a\\\""},
+      {u"-connect x", u"", u""},
+      {u"-sort-size x", u"x", u""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
+    EXPECT_EQ(search(), c.search) << fake::utf8(c.args);
+    EXPECT_EQ(filters(), c.filters) << fake::utf8(c.args);
+  }
+}
+
+TEST_F(SwitchTableTest, InstanceNameKeepsAtMost259Units) {
+  const std::u16string name(300, u'k');
+  ASSERT_EQ(exit_code(u"-instance " + name), 0u);
+  EXPECT_EQ(std::u16string(options.instance), name.substr(0, 259));
+  ASSERT_EQ(exit_code(u"-instance \"my work\""), 0u);
+  EXPECT_EQ(std::u16string(options.instance), u"my work");
+}
+
+TEST_F(SwitchTableTest, FatalErrorsWithAndWithoutHelp) {
+  struct Case {
+    const char16_t* args;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {u"-CASE", 6},
+      {u"--case", 6},
+      {u"-", 6},
+      {u"-h", 6},
+      {u"-help", 6},
+      {u"-?", 6},
+      {u"/?", 6},
+      {u"-no-match-path", 6},
+      {u"-get-run-count x", 6},
+      {u"--set-run-count x 1", 6},
+      {u"x -nosuch", 6},
+      {u"-r", 4},
+      {u"-instance", 4},
+      {u"-connect", 4},
+      {u"-highlight-color", 4},
+      {u"-export-csv", 4},
+      {u"-size-width", 4},
+      {u"-filename-color", 4},
+      {u"-sort", 4},
+      {u"-sort bogus", 4},
+      {u"-sort size-up", 4},
+      {u"-n", 4},
+      {u"-offset", 4},
+      {u"-time-out", 4},
+      {u"-date-format", 4},
+      {u"-path", 4},
+      {u"-parent-path", 4},
+      {u"-parent", 4},
+      {u"-path \"\"", 4},
+      {u"-parent-path \"\"", 4},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(exit_code(c.args), c.code) << fake::utf8(c.args);
+    const std::string message =
+        c.code == 6 ? "Error 6: Unknown switch.\r\n" : "Error 4: Expected switch parameter.\r\n";
+    EXPECT_EQ(fake::state().stderr_bytes, message) << fake::utf8(c.args);
+    EXPECT_EQ(fake::state().stdout_bytes.substr(0, 13), "QZ 1.1.0.13\r\n") << fake::utf8(c.args);
+  }
+}
+
+TEST_F(SwitchTableTest, PathWhoseFullPathCannotBeBuiltIsError4) {
+  fake::state().full_path_fails = true;
+  EXPECT_EQ(exit_code(u"-path docs"), 4u);
+  EXPECT_EQ(filters(), u"");
+}
+
+TEST_F(SwitchTableTest, ExportSwitchesCreateTheirFileAtOnce) {
+  ASSERT_EQ(exit_code(u"-export-csv a.csv -export-txt b.txt"), 0u);
+  EXPECT_EQ(options.output_format, OUTPUT_TXT);
+  EXPECT_EQ(fake::state().files.count("a.csv"), 1u);
+  EXPECT_EQ(fake::state().files.count("b.txt"), 1u);
+  struct Case {
+    const char16_t* args;
+    std::int32_t format;
+  };
+  const Case cases[] = {{u"-export-m3u l.m3u", 4},
+                        {u"-export-m3u8 l.m3u8", 5},
+                        {u"-export-vfl l.vfl", 2},
+                        {u"-exportcsv \"my list.csv\"", 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
+    EXPECT_EQ(options.output_format, c.format) << fake::utf8(c.args);
+    EXPECT_EQ(fake::state().files.size(), 1u) << fake::utf8(c.args);
+  }
+}
+
+TEST_F(SwitchTableTest, AnExportFileThatCannotBeCreatedIsError5WithoutHelp) {
+  fake::state().create_fails = true;
+  EXPECT_EQ(exit_code(u"-export-csv a.csv"), 5u);
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 5: Failed to create output file.\r\n");
+  EXPECT_EQ(fake::state().stdout_bytes, "");
+  EXPECT_EQ(options.output_format, OUTPUT_CONSOLE);
+}
+
+TEST_F(SwitchTableTest, ClearSettingsDeletesTheFileAndEndsTheLoop) {
+  fake::state().profiles["C:\\qz\\qz.ini"]["QZ"]["sort"] = "5";
+  EXPECT_EQ(apply(u"-clear-settings -case"), TokenResult::END_RUN);
+  EXPECT_EQ(options.match_case, 0u);
+  EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{"C:\\qz\\qz.ini"});
+  flush_output(options);
+  EXPECT_EQ(fake::state().stdout_bytes, "Settings saved.\r\n");
+}
+
+}  // namespace
