@@ -58,7 +58,6 @@ void handle_list_v2(Options& options, const os::CopyData& message) {
   } else {
     write_rows(options, list, 0, list.items_in_bounds);
   }
-  flush_output(options);
   os::post_quit();
 }
 
@@ -85,7 +84,6 @@ void print_result_list_v1(Options& options, const std::byte* data, std::uint32_t
   } else {
     write_v1_items(options, list);
   }
-  flush_output(options);
   os::post_quit();
 }
 

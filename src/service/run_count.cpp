@@ -65,7 +65,6 @@ void send_run_count_message(Options& options, const RunCountMessage& message) {
                          static_cast<std::uint32_t>(message.payload.size()));
   if (message.code != RUN_COUNT_GET) return;
   write_unsigned(options, static_cast<std::uint32_t>(answer));
-  flush_output(options);
 }
 
 }  // namespace qz

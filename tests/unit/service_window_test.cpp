@@ -1,0 +1,407 @@
+// The reply window, finding the service, the wait-for-service loop on the
+// virtual clock, and the message loop.
+#include "service/service_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "fake_os.h"
+#include "output/columns.h"
+#include "output/console_text.h"
+#include "service/query.h"
+#include "service/reply.h"
+
+namespace qz {
+namespace {
+
+const std::u16string kServiceClass = u"VELMORA_TASKBAR_NOTIFICATION";
+
+std::uint32_t exit_code_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const fake::ExitCalled& exit) {
+    return exit.code;
+  }
+  ADD_FAILURE() << "the process did not end";
+  return 0;
+}
+
+// ---- the reply window ------------------------------------------------------
+
+class ReplyWindow : public testing::Test {
+ protected:
+  void SetUp() override { fake::reset(); }
+  Options options;
+};
+
+TEST_F(ReplyWindow, RegistersTheClassOnceAndOpensTheFilter) {
+  const os::WindowHandle window = create_reply_window(options);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(options.reply_window, window);
+  EXPECT_EQ(fake::state().registered_classes, std::vector<std::u16string>{u"IPCTEST"});
+  EXPECT_EQ(fake::state().windows.at(window).class_name, u"IPCTEST");
+  EXPECT_EQ(fake::state().message_filter_calls, std::vector<os::WindowHandle>{window});
+  EXPECT_NE(options.user32_module, 0u);
+  // The class exists now: a second window does not register it again.
+  Options second;
+  EXPECT_NE(create_reply_window(second), 0u);
+  EXPECT_EQ(fake::state().registered_classes.size(), 1u);
+}
+
+TEST_F(ReplyWindow, RepliesReachTheHandlerWithTheOptions) {
+  probe_console(options);
+  options.get_result_count = 1;
+  const os::WindowHandle window = create_reply_window(options);
+  // A version-1 list: total_results 12 at offset 8, no items.
+  std::vector<unsigned char> list(28, 0);
+  list[8] = 12;
+  EXPECT_EQ(fake::deliver_copy_data(window, REPLY_LIST_V1, list), 1);
+  flush_output(options);
+  EXPECT_EQ(fake::state().stdout_bytes, "12\r\n");
+}
+
+TEST_F(ReplyWindow, MissingLibraryOrFunctionIsNoError) {
+  fake::state().has_message_filter = false;
+  EXPECT_NE(create_reply_window(options), 0u);
+  EXPECT_TRUE(fake::state().message_filter_calls.empty());
+
+  fake::reset();
+  fake::state().user32_loads = false;
+  Options without;
+  EXPECT_NE(create_reply_window(without), 0u);
+  EXPECT_EQ(without.user32_module, 0u);
+  EXPECT_TRUE(fake::state().message_filter_calls.empty());
+}
+
+TEST_F(ReplyWindow, FailuresAreFatal) {
+  fake::state().register_fails = true;
+  EXPECT_EQ(exit_code_of([&] { create_reply_window(options); }), 1u);
+  fake::reset();
+  fake::state().create_window_fails = true;
+  EXPECT_EQ(exit_code_of([&] { create_reply_window(options); }), 2u);
+}
+
+// ---- finding the service ---------------------------------------------------
+
+TEST(FindServiceWindow, ClassNameWithAndWithoutInstance) {
+  struct Case {
+    std::u16string instance;
+    std::u16string class_name;
+  } cases[] = {
+      {u"", kServiceClass},
+      {u"work", kServiceClass + u"_(work)"},
+      // Cut at 259 characters: the closing parenthesis is lost first.
+      {std::u16string(229, u'i'), kServiceClass + u"_(" + std::u16string(229, u'i')},
+      {std::u16string(259, u'i'), kServiceClass + u"_(" + std::u16string(229, u'i')},
+  };
+  for (const Case& c : cases) {
+    fake::reset();
+    Options options;
+    std::copy(c.instance.begin(), c.instance.end(), options.instance);
+    fake::add_window(kServiceClass + u"_(other)", nullptr);
+    const os::WindowHandle wanted = fake::add_window(c.class_name, nullptr);
+    EXPECT_EQ(find_service_window(options), wanted) << c.class_name.size();
+  }
+  fake::reset();
+  EXPECT_EQ(find_service_window(Options{}), 0u);
+}
+
+// ---- the wait-for-service loop ---------------------------------------------
+
+// Every message the service receives, with the virtual milliseconds since
+// the loop started: "0 status 0", "10 status 401", "20 probe 4", "20 v2".
+class WaitLoop : public testing::Test {
+ protected:
+  using Answer = std::function<std::intptr_t(const std::string& what)>;
+
+  void SetUp() override {
+    fake::reset();
+    options.reply_window = 0x4242;
+    options.columns.ids[0] = COLUMN_FILENAME;
+    options.columns.count = 1;
+    options.search_text = {u'a', 0};
+    options.search_pos = 1;
+  }
+
+  std::uint32_t now() const { return fake::state().ticks - start_ticks; }
+
+  // A service window that answers through `answer`.
+  os::WindowHandle add_service(Answer answer) {
+    return fake::add_window(
+        kServiceClass, [this, answer](std::uint32_t message, std::uintptr_t wparam,
+                                      std::intptr_t lparam, const os::CopyData* copy) {
+          std::string what;
+          if (message == os::WM_USER_CODE && wparam == 411) {
+            what = "probe " + std::to_string(lparam);
+          } else if (message == os::WM_USER_CODE) {
+            what = "status " + std::to_string(wparam);
+          } else if (copy != nullptr) {
+            what = copy->code == QUERY_V2 ? "v2" : copy->code == QUERY_V1 ? "v1" : "other";
+          }
+          trace.push_back(std::to_string(now()) + " " + what);
+          return answer(what);
+        });
+  }
+
+  std::uint32_t run_to_exit() {
+    return exit_code_of([this] { connect_and_query(options); });
+  }
+
+  std::vector<std::uint32_t> pauses(std::size_t count) const {
+    return std::vector<std::uint32_t>(count, 10);
+  }
+
+  Options options;
+  std::uint32_t start_ticks = 1000;
+  std::vector<std::string> trace;
+};
+
+// Readiness rounds: "status 0", "status 1" and, when asked, "status 401".
+void expect_rounds(const std::vector<std::string>& trace, std::size_t first, std::size_t rounds,
+                   bool with_401) {
+  const std::size_t width = with_401 ? 3 : 2;
+  ASSERT_GE(trace.size(), first + rounds * width);
+  for (std::size_t r = 0; r < rounds; ++r) {
+    const std::string at = std::to_string(10 * r) + " ";
+    EXPECT_EQ(trace[first + r * width], at + "status 0");
+    EXPECT_EQ(trace[first + r * width + 1], at + "status 1");
+    if (with_401) {
+      EXPECT_EQ(trace[first + r * width + 2], at + "status 401");
+    }
+  }
+}
+
+using Trace = std::vector<std::string>;
+
+TEST_F(WaitLoop, NoTimeOutAndNoServiceIsErrorEightAtOnce) {
+  EXPECT_EQ(run_to_exit(), 8u);
+  EXPECT_TRUE(fake::state().sleeps.empty());
+  EXPECT_TRUE(fake::state().sent.empty());
+}
+
+TEST_F(WaitLoop, NoTimeOutSendsWithoutAnyReadinessQuery) {
+  // A loading service is not asked: there is no time to wait with.
+  const os::WindowHandle service =
+      add_service([](const std::string& what) { return what == "status 401" ? 0 : 1; });
+  connect_and_query(options);
+  EXPECT_EQ(trace, Trace{"0 v2"});
+  EXPECT_EQ(options.service_window, service);
+  EXPECT_TRUE(fake::state().sleeps.empty());
+}
+
+TEST_F(WaitLoop, ReadinessIsAskedOnlyWhenTheStatusIsPositive) {
+  struct Case {
+    std::intptr_t status0, status401;
+    Trace expected;
+  } cases[] = {
+      {0, 0, {"0 status 0", "0 status 1", "0 v2"}},
+      {-1, 0, {"0 status 0", "0 status 1", "0 v2"}},
+      {1, 1, {"0 status 0", "0 status 1", "0 status 401", "0 v2"}},
+      {7, -1, {"0 status 0", "0 status 1", "0 status 401", "0 v2"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    trace.clear();
+    options.timeout = 1000;
+    add_service([&c](const std::string& what) -> std::intptr_t {
+      if (what == "status 0") return c.status0;
+      if (what == "status 401") return c.status401;
+      return 1;
+    });
+    connect_and_query(options);
+    EXPECT_EQ(trace, c.expected) << c.status0;
+  }
+}
+
+TEST_F(WaitLoop, LoadingServiceIsPolledEveryTenMilliseconds) {
+  options.timeout = 1000;
+  add_service([this](const std::string& what) -> std::intptr_t {
+    if (what == "status 401") return now() >= 50 ? 1 : 0;
+    return 1;
+  });
+  connect_and_query(options);
+  expect_rounds(trace, 0, 6, true);
+  EXPECT_EQ(trace.back(), "50 v2");
+  EXPECT_EQ(trace.size(), 6 * 3 + 1u);
+  EXPECT_EQ(fake::state().sleeps, pauses(5));
+}
+
+// A service that never finishes loading cannot hold the program past its
+// time-out: the wait is charged, and the last attempt sends unasked.
+TEST_F(WaitLoop, LoadingIsBoundedByTheTimeOut) {
+  options.timeout = 300;
+  add_service([this](const std::string& what) -> std::intptr_t {
+    // Ready at last long after the time-out, so that a loop without the
+    // bound fails here instead of hanging.
+    if (what == "status 401") return now() > 5000 ? 1 : 0;
+    return 1;
+  });
+  connect_and_query(options);
+  expect_rounds(trace, 0, 30, true);
+  EXPECT_EQ(trace.size(), 30 * 3 + 1u);
+  EXPECT_EQ(trace.back(), "300 v2");
+  EXPECT_EQ(fake::state().sleeps, pauses(30));
+}
+
+TEST_F(WaitLoop, LoadingAndRefusingEndsWithErrorSeven) {
+  options.timeout = 25;
+  add_service([this](const std::string& what) -> std::intptr_t {
+    if (what == "status 0") return 1;
+    return what == "status 401" && now() > 5000 ? 1 : 0;
+  });
+  EXPECT_EQ(run_to_exit(), 7u);
+  expect_rounds(trace, 0, 3, true);
+  EXPECT_EQ(Trace(trace.begin() + 9, trace.end()), (Trace{"30 v2", "30 v1"}));
+}
+
+TEST_F(WaitLoop, MissingServiceIsRetriedUntilTheTimeOutRunsOut) {
+  struct Case {
+    std::uint32_t timeout;
+    std::uint32_t start;
+    std::size_t pauses;
+  } cases[] = {
+      {1, 1000, 1},  {10, 1000, 1},       {11, 1000, 2},       {50, 1000, 5},
+      {55, 1000, 6}, {50, 0xFFFFFFF0, 5}, {50, 0xFFFFFFFF, 5},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::state().ticks = c.start;
+    start_ticks = c.start;
+    options.timeout = c.timeout;
+    EXPECT_EQ(run_to_exit(), 8u);
+    EXPECT_EQ(fake::state().sleeps, pauses(c.pauses)) << c.timeout << " from " << c.start;
+  }
+}
+
+TEST_F(WaitLoop, TimeSpentSendingIsChargedToo) {
+  options.timeout = 100;
+  add_service([](const std::string& what) -> std::intptr_t {
+    if (what == "v2" || what == "v1") fake::state().ticks += 25;
+    return 0;
+  });
+  EXPECT_EQ(run_to_exit(), 7u);
+  // 60 ms per attempt: 40 left after the first, none after the second.
+  EXPECT_EQ(trace, (Trace{"0 status 0", "0 status 1", "0 v2", "25 v1",     //
+                          "60 status 0", "60 status 1", "60 v2", "85 v1",  //
+                          "120 v2", "145 v1"}));
+}
+
+TEST_F(WaitLoop, ServiceGoneAfterARefusalIsLookedForAgain) {
+  options.timeout = 30;
+  os::WindowHandle service = 0;
+  service = add_service([&service](const std::string&) {
+    fake::remove_window(service);
+    return 0;
+  });
+  EXPECT_EQ(run_to_exit(), 8u);
+  EXPECT_EQ(trace, (Trace{"0 status 0"}));
+  EXPECT_EQ(fake::state().sleeps, pauses(3));
+}
+
+TEST_F(WaitLoop, QueryVersionsFollowTheMask) {
+  struct Case {
+    std::uint32_t mask;
+    std::intptr_t v2, v1;
+    std::uint32_t exit;  // 0: accepted
+    Trace expected;
+  } cases[] = {
+      {0xFFFFFFFF, 1, 1, 0, {"0 v2"}},
+      {0xFFFFFFFF, 0, 1, 0, {"0 v2", "0 v1"}},
+      {0xFFFFFFFF, 2, 2, 7, {"0 v2", "0 v1"}},
+      {2, 0, 1, 7, {"0 v2"}},
+      {1, 1, 1, 0, {"0 v1"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    trace.clear();
+    options.ipc_versions = c.mask;
+    add_service([&c](const std::string& what) { return what == "v2" ? c.v2 : c.v1; });
+    if (c.exit == 0) {
+      connect_and_query(options);
+    } else {
+      EXPECT_EQ(run_to_exit(), c.exit);
+    }
+    EXPECT_EQ(trace, c.expected) << c.mask << " " << c.v2 << " " << c.v1;
+  }
+}
+
+TEST_F(WaitLoop, VflProbesAreSentOnceAfterReadinessAndBeforeTheQuery) {
+  options.timeout = 100;
+  options.output_format = OUTPUT_VFL;
+  int queries = 0;
+  add_service([&queries](const std::string& what) -> std::intptr_t {
+    if (what == "probe 4" || what == "probe 6") return 1;
+    if (what.rfind("probe", 0) == 0) return 0;
+    if (what == "v2" || what == "v1") return ++queries > 2 ? 1 : 0;
+    return 0;
+  });
+  connect_and_query(options);
+  EXPECT_EQ(trace, (Trace{"0 status 0", "0 status 1", "0 probe 1", "0 probe 4", "0 probe 3",
+                          "0 probe 6", "0 v2", "0 v1",  //
+                          "10 status 0", "10 status 1", "10 v2"}));
+  // Each answer reached the export's column set-up, in probe order.
+  ASSERT_EQ(options.columns.count, 3);
+  EXPECT_EQ(options.columns.ids[1], COLUMN_DATE_MODIFIED);
+  EXPECT_EQ(options.columns.ids[2], COLUMN_ATTRIBUTES);
+}
+
+TEST_F(WaitLoop, ProbesWithoutTimeOutAndOnlyForVfl) {
+  for (std::int32_t format :
+       {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+    SetUp();
+    trace.clear();
+    options.output_format = format;
+    add_service([](const std::string&) { return 1; });
+    connect_and_query(options);
+    const Trace expected = format == OUTPUT_VFL
+                               ? Trace{"0 probe 1", "0 probe 4", "0 probe 3", "0 probe 6", "0 v2"}
+                               : Trace{"0 v2"};
+    EXPECT_EQ(trace, expected) << format;
+  }
+}
+
+// ---- the message loop ------------------------------------------------------
+
+class MessageLoop : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    probe_console(options);
+    options.get_result_count = 1;
+    create_reply_window(options);
+  }
+  Options options;
+};
+
+TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
+  os::post_quit();
+  fake::post_copy_data(options.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
+  run_message_loop();
+  // The list behind the quit message is never handled.
+  EXPECT_EQ(fake::state().queue.size(), 1u);
+  EXPECT_EQ(fake::state().quit_posts, 1u);
+}
+
+TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
+  std::vector<unsigned char> list(20, 0);
+  list[0] = 3;  // total_results
+  fake::post_copy_data(options.reply_window, 5, {1, 2, 3});
+  fake::post_copy_data(options.reply_window, REPLY_LIST_V2, list);
+  run_message_loop();
+  flush_output(options);
+  EXPECT_EQ(fake::state().stdout_bytes, "3\r\n");
+  EXPECT_TRUE(fake::state().queue.empty());
+}
+
+TEST_F(MessageLoop, WaitsWhileNoReplyHasCome) {
+  fake::post_copy_data(options.reply_window, 5, {});
+  EXPECT_THROW(run_message_loop(), fake::WouldBlock);
+  EXPECT_EQ(fake::state().quit_posts, 0u);
+}
+
+}  // namespace
+}  // namespace qz
