@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "fake_os.h"
+
+namespace {
+
+const std::string kIni = "C:\\qz\\qz.ini";
+constexpr std::uint32_t kQueryV2 = 18;
+
+// What the service received in a version-2 query.
+struct Query {
+  std::uint32_t search_flags = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t max_results = 0;
+  std::uint32_t request_flags = 0;
+  std::uint32_t sort = 0;
+  std::u16string search;
+};
+
+class RunSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    // A service that takes every query and ends the wait for the reply.
+    fake::add_window(u"VELMORA_TASKBAR_NOTIFICATION",
+                     [](std::uint32_t message, std::uintptr_t, std::intptr_t,
+                        const os::CopyData* copy) -> std::intptr_t {
+                       if (message != os::WM_COPYDATA_CODE || copy == nullptr) return 0;
+                       if (copy->code == kQueryV2) os::post_quit();
+                       return 1;
+                     });
+  }
+
+  // Runs qz with the command line; the exit code, fatal or not.
+  std::uint32_t run(const std::u16string& command_line) {
+    fake::state().command_line = command_line;
+    try {
+      EXPECT_EQ(qz::run(), 0);
+    } catch (const fake::ExitCalled& exit) {
+      return exit.code;
+    }
+    return 0;
+  }
+
+  static void put_setting(const std::string& key, const std::string& value) {
+    fake::state().profiles[kIni]["QZ"][key] = value;
+  }
+  static std::string setting(const std::string& key) {
+    return fake::state().profiles[kIni]["QZ"][key];
+  }
+
+  static std::vector<fake::SentMessage> copies_sent() {
+    std::vector<fake::SentMessage> copies;
+    for (const auto& sent : fake::state().sent) {
+      if (sent.message == os::WM_COPYDATA_CODE) copies.push_back(sent);
+    }
+    return copies;
+  }
+
+  static std::optional<Query> query_sent() {
+    for (const auto& sent : copies_sent()) {
+      if (sent.code != kQueryV2) continue;
+      const auto& p = sent.payload;
+      auto u32 = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, p.data() + at, 4);
+        return v;
+      };
+      Query q{u32(8), u32(12), u32(16), u32(20), u32(24), {}};
+      for (std::size_t at = 28; at + 1 < p.size(); at += 2) {
+        const auto unit = static_cast<char16_t>(p[at] | (p[at + 1] << 8));
+        if (unit == 0) break;
+        q.search += unit;
+      }
+      return q;
+    }
+    return std::nullopt;
+  }
+
+  static const std::string& out() { return fake::state().stdout_bytes; }
+  static const std::string& err() { return fake::state().stderr_bytes; }
+};
+
+TEST_F(RunSequenceTest, TheProgramNameAloneSendsAnEmptySearch) {
+  EXPECT_EQ(run(u"qz.exe"), 0u);
+  const auto query = query_sent();
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->search, u"");
+  EXPECT_EQ(query->max_results, 0xFFFFFFFFu);
+  EXPECT_EQ(query->request_flags, 0x4u);  // the default filename column
+  EXPECT_EQ(query->sort, 1u);
+}
+
+TEST_F(RunSequenceTest, NoCommandLineAtAllIsAnEmptySearch) {
+  fake::state().command_line.reset();
+  try {
+    EXPECT_EQ(qz::run(), 0);
+  } catch (const fake::ExitCalled& exit) {
+    FAIL() << "exit " << exit.code;
+  }
+  ASSERT_TRUE(query_sent());
+  EXPECT_EQ(query_sent()->search, u"");
+}
+
+TEST_F(RunSequenceTest, EmptySearchRules) {
+  struct Case {
+    const char16_t* command_line;
+    const char* setting;  // "empty_search_help" or "hide_empty_search_results"
+    bool sent;
+    bool help;
+  };
+  const Case cases[] = {
+      {u"qz.exe", "empty_search_help", false, true},
+      // An empty token adds nothing to an empty search.
+      {u"qz.exe ", "empty_search_help", false, true},
+      {u"qz.exe", "hide_empty_search_results", false, false},
+      {u"qz.exe -offset 5", "hide_empty_search_results", false, false},
+      {u"qz.exe -sort size -highlight -size", "hide_empty_search_results", false, false},
+      {u"qz.exe -n 3", "hide_empty_search_results", true, false},
+      {u"qz.exe -n 0", "empty_search_help", true, false},
+      {u"qz.exe -get-result-count", "hide_empty_search_results", true, false},
+      {u"qz.exe -ad", "hide_empty_search_results", true, false},
+      {u"qz.exe /ah", "empty_search_help", true, false},
+      {u"qz.exe word", "empty_search_help", true, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    put_setting(c.setting, "1");
+    EXPECT_EQ(run(c.command_line), 0u) << fake::utf8(c.command_line);
+    EXPECT_EQ(query_sent().has_value(), c.sent) << fake::utf8(c.command_line) << " " << c.setting;
+    EXPECT_EQ(out().rfind("QZ 1.1.0.13\r\n", 0) == 0, c.help) << fake::utf8(c.command_line);
+    if (!c.sent && !c.help) {
+      EXPECT_EQ(out(), "") << fake::utf8(c.command_line);
+    }
+  }
+}
+
+TEST_F(RunSequenceTest, TheFinalSearchTextOnTheWire) {
+  struct Case {
+    const char16_t* command_line;
+    const char16_t* search;
+  };
+  const Case cases[] = {
+      {u"qz.exe alpha beta", u"alpha beta"},
+      {u"\"C:\\Program Files\\qz.exe\" alpha", u"alpha"},
+      {u"qz.exe \"two words\" -r x", u"\"two words\" regex:x"},
+      {u"qz.exe x ", u"x "},
+      {u"qz.exe -ad", u"<folder:><>"},
+      {u"qz.exe -ad -a-d x", u"<folder: file:><x>"},
+      {u"qz.exe -parent E:\\a y /ah", u"<parent:\"E:\\a\\\"><y attrib:h>"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(run(c.command_line), 0u) << fake::utf8(c.command_line);
+    ASSERT_TRUE(query_sent()) << fake::utf8(c.command_line);
+    EXPECT_EQ(query_sent()->search, c.search) << fake::utf8(c.command_line);
+  }
+}
+
+TEST_F(RunSequenceTest, SortDirectionAndColumnFinalisationBeforeTheQuery) {
+  struct Case {
+    const char16_t* command_line;
+    const char* sort_ascending;  // in the settings file
+    std::uint32_t sort;
+    std::uint32_t request_flags;
+  };
+  const Case cases[] = {
+      {u"qz.exe -s x", "4294967295", 4, 0x4},
+      {u"qz.exe -sort size x", "0", 6, 0x4},
+      {u"qz.exe -sort size x", "1", 5, 0x4},
+      {u"qz.exe -sort-name-descending x", "0", 2, 0x4},
+      {u"qz.exe -size -dm x", "0", 1, 0x10 | 0x40 | 0x4},
+      {u"qz.exe -name -size x", "0", 1, 0x1 | 0x10},
+      {u"qz.exe -highlight x", "0", 1, 0x8000},
+      {u"qz.exe -highlight -name -path-column x", "0", 1, 0x2000 | 0x4000},
+      {u"qz.exe -csv -highlight -name x", "0", 1, 0x1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    put_setting("sort_ascending", c.sort_ascending);
+    EXPECT_EQ(run(c.command_line), 0u) << fake::utf8(c.command_line);
+    ASSERT_TRUE(query_sent()) << fake::utf8(c.command_line);
+    EXPECT_EQ(query_sent()->sort, c.sort) << fake::utf8(c.command_line);
+    EXPECT_EQ(query_sent()->request_flags, c.request_flags) << fake::utf8(c.command_line);
+  }
+}
+
+TEST_F(RunSequenceTest, SettingsAreDefaultsThatTheCommandLineOverrides) {
+  put_setting("match_case", "1");
+  put_setting("max_results", "20");
+  EXPECT_EQ(run(u"qz.exe -no-case x"), 0u);
+  ASSERT_TRUE(query_sent());
+  EXPECT_EQ(query_sent()->search_flags, 0u);
+  EXPECT_EQ(query_sent()->max_results, 20u);
+}
+
+TEST_F(RunSequenceTest, SaveSettingsSavesAndSendsNothing) {
+  put_setting("sort_ascending", "1");
+  put_setting("highlight", "1");
+  EXPECT_EQ(run(u"qz.exe -sort size -save-settings word"), 0u);
+  EXPECT_EQ(out(), "Settings saved.\r\n");
+  EXPECT_TRUE(copies_sent().empty());
+  EXPECT_EQ(setting("sort"), "5");
+  // Saved before finalisation: no default or highlighted column.
+  EXPECT_EQ(setting("columns"), "");
+  EXPECT_EQ(fake::state().profile_writes.size(), 23u);
+}
+
+TEST_F(RunSequenceTest, ASaveThatCannotBeWrittenIsError9) {
+  fake::state().folders.insert(kIni);
+  EXPECT_EQ(run(u"qz.exe -save-settings"), 9u);
+  EXPECT_EQ(err(), "Error 9: Failed to save settings.\r\n");
+  EXPECT_EQ(out(), "");
+  EXPECT_TRUE(copies_sent().empty());
+}
+
+TEST_F(RunSequenceTest, ClearSettingsEndsTheRunAtOnce) {
+  put_setting("match_case", "1");
+  EXPECT_EQ(run(u"qz.exe -export-csv a.csv -clear-settings -nosuch"), 0u);
+  EXPECT_EQ(out(), "Settings saved.\r\n");
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{kIni});
+  EXPECT_TRUE(copies_sent().empty());
+  ASSERT_EQ(fake::state().files.count("a.csv"), 1u);
+  EXPECT_EQ(fake::state().files["a.csv"].bytes, "");
+  EXPECT_TRUE(fake::state().open_files.empty());
+}
+
+TEST_F(RunSequenceTest, ClearSettingsWithoutAFileStillConfirms) {
+  EXPECT_EQ(run(u"qz.exe -clear-settings"), 0u);
+  EXPECT_EQ(out(), "Settings saved.\r\n");
+}
+
+TEST_F(RunSequenceTest, RunCountCommandsCountOnlyAsTheFirstArgument) {
+  EXPECT_EQ(run(u"qz.exe -inc-run-count x -case -nosuch"), 0u);
+  const auto copies = copies_sent();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].code, 24u);
+  EXPECT_EQ(err(), "");
+
+  SetUp();
+  EXPECT_EQ(run(u"qz.exe -case -get-run-count x"), 6u);
+  EXPECT_TRUE(copies_sent().empty());
+
+  SetUp();
+  EXPECT_EQ(run(u"qz.exe -set-run-count x"), 4u);
+  EXPECT_TRUE(copies_sent().empty());
+}
+
+TEST_F(RunSequenceTest, AFatalErrorLeavesAnEarlierExportFileEmpty) {
+  EXPECT_EQ(run(u"qz.exe -export-csv a.csv -nosuch"), 6u);
+  ASSERT_EQ(fake::state().files.count("a.csv"), 1u);
+  EXPECT_EQ(fake::state().files["a.csv"].bytes, "");
+  EXPECT_TRUE(copies_sent().empty());
+}
+
+TEST_F(RunSequenceTest, NoServiceIsError8) {
+  fake::reset();
+  EXPECT_EQ(run(u"qz.exe x"), 8u);
+  EXPECT_EQ(err(),
+            "Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n");
+}
+
+TEST_F(RunSequenceTest, TheEndReleasesWhatStartUpTook) {
+  EXPECT_EQ(run(u"qz.exe x"), 0u);
+  EXPECT_EQ(fake::state().freed_libraries.size(), 1u);
+  EXPECT_TRUE(fake::state().exits.empty());
+}
+
+}  // namespace
