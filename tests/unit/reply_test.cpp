@@ -1,0 +1,281 @@
+// Reply dispatch, the version-1 lines and their re-sort by path, the result
+// count of both versions, and broken version-1 lists.
+#include "service/reply.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "fake_os.h"
+#include "output/console_text.h"
+#include "service/result_list_v1.h"
+#include "service_list_bytes.h"
+
+namespace qz {
+namespace {
+
+using servicetest::Bytes;
+using servicetest::data_of;
+using servicetest::exact_prefix;
+
+struct V1Item {
+  std::uint32_t flags;
+  std::u16string path;
+  std::u16string name;
+};
+
+// Header, records, then each item's name and path.
+Bytes list_v1(std::uint32_t total, const std::vector<V1Item>& items) {
+  Bytes bytes;
+  bytes.u32(0xA1).u32(0xA2).u32(total).u32(0xA3).u32(0xA4);
+  bytes.u32(static_cast<std::uint32_t>(items.size())).u32(0xA5);
+  for (const V1Item& item : items) bytes.u32(item.flags).u32(0).u32(0);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    bytes.patch_u32(28 + 12 * i + 4, bytes.size());
+    bytes.text_v1(items[i].name);
+    bytes.patch_u32(28 + 12 * i + 8, bytes.size());
+    bytes.text_v1(items[i].path);
+  }
+  return bytes;
+}
+
+class Reply : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    probe_console(options);
+  }
+
+  // Hands the message to the reply procedure as the system would.
+  bool deliver(std::uintptr_t code, const std::vector<std::byte>& block) {
+    os::CopyData message;
+    message.code = code;
+    message.size = static_cast<std::uint32_t>(block.size());
+    message.data = data_of(block);
+    return reply_window_proc(&options, message);
+  }
+  bool deliver(std::uintptr_t code, const Bytes& bytes) {
+    return deliver(code, exact_prefix(bytes.bytes, bytes.size()));
+  }
+
+  std::string output() {
+    flush_output(options);
+    return fake::state().stdout_bytes;
+  }
+
+  Options options;
+};
+
+TEST_F(Reply, VersionOneLinesArePathBackslashName) {
+  const Bytes list = list_v1(2, {{0, u"D:\\x", u"a.txt"}, {0, u"D:\\", u"b"}});
+  EXPECT_TRUE(deliver(REPLY_LIST_V1, list));
+  // The separator is written even after a root's own backslash.
+  EXPECT_EQ(output(), "D:\\x\\a.txt\r\nD:\\\\b\r\n");
+  EXPECT_EQ(fake::state().quit_posts, 1u);
+}
+
+TEST_F(Reply, NameOnlyItemIgnoresItsPath) {
+  Bytes list = list_v1(1, {{ITEM_NAME_ONLY | 0x1, u"D:\\x", u"only"}});
+  list.patch_u32(28 + 8, 0xFFFFFFF0);
+  deliver(REPLY_LIST_V1, list);
+  EXPECT_EQ(output(), "only\r\n");
+}
+
+TEST_F(Reply, VersionOneIgnoresColumnsAndExport) {
+  options.output_format = OUTPUT_CSV;
+  options.highlight = 1;
+  options.columns.ids[0] = COLUMN_SIZE;
+  options.columns.count = 1;
+  deliver(REPLY_LIST_V1, list_v1(1, {{0, u"C:\\", u"x"}}));
+  EXPECT_EQ(output(), "C:\\\\x\r\n");
+}
+
+struct SortCase {
+  const char* what;
+  std::uint32_t sort;
+  std::vector<V1Item> items;
+  std::string expected;
+};
+
+class SortV1 : public Reply, public testing::WithParamInterface<SortCase> {};
+
+TEST_P(SortV1, OnlySortThreeReordersByFoldedPathThenName) {
+  const SortCase& c = GetParam();
+  options.sort = c.sort;
+  const Bytes list = list_v1(0, c.items);
+  const auto block = exact_prefix(list.bytes, list.size());
+  const auto before = block;
+  deliver(REPLY_LIST_V1, block);
+  EXPECT_EQ(output(), c.expected);
+  EXPECT_EQ(block, before) << "the received block was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortV1,
+    testing::Values(
+        SortCase{"paths differing in case sit together, names decide",
+                 3,
+                 {{0, u"D:\\b", u"x"}, {0, u"d:\\A", u"y"}, {0, u"D:\\a", u"x"}},
+                 "D:\\a\\x\r\nd:\\A\\y\r\nD:\\b\\x\r\n"},
+        SortCase{"only A-Z fold; a prefix sorts first",
+                 3,
+                 {{0, u"Z", u"n"},
+                  {0, u"\u00e9", u"n"},
+                  {0, u"ab", u"n"},
+                  {0, u"\u00c9", u"n"},
+                  {0, u"_", u"n"},
+                  {0, u"a", u"n"}},
+                 "_\\n\r\na\\n\r\nab\\n\r\nZ\\n\r\n\xC9\\n\r\n\xE9\\n\r\n"},
+        SortCase{"names fold too", 3, {{0, u"p", u"b"}, {0, u"P", u"A"}}, "P\\A\r\np\\b\r\n"},
+        SortCase{"path descending keeps the service's order",
+                 4,
+                 {{0, u"b", u"1"}, {0, u"a", u"2"}, {0, u"c", u"3"}},
+                 "b\\1\r\na\\2\r\nc\\3\r\n"},
+        SortCase{"name ascending keeps the service's order",
+                 1,
+                 {{0, u"b", u"z"}, {0, u"a", u"y"}},
+                 "b\\z\r\na\\y\r\n"}));
+
+TEST(CompareV1Items, PathsGiveTheSignNamesTheDifference) {
+  struct Case {
+    std::u16string path_a, name_a, path_b, name_b;
+    int expected;
+  } cases[] = {
+      {u"a", u"x", u"c", u"x", -1},
+      {u"c", u"x", u"A", u"x", 1},
+      {u"abc", u"x", u"ABC", u"x", 0},
+      {u"p", u"a", u"p", u"c", -2},
+      {u"p", u"ab", u"p", u"A", 98},
+      {u"p", u"", u"p", u"a", -97},
+      {u"a", u"x", u"ab", u"x", -1},
+      {u"_", u"x", u"Z", u"x", -1},
+      {u"p", u"\u00c9", u"p", u"\u00e9", -32},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = list_v1(0, {{0, c.path_a, c.name_a}, {0, c.path_b, c.name_b}});
+    const auto block = exact_prefix(bytes.bytes, bytes.size());
+    const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+    EXPECT_EQ(compare_v1_items(item_v1(list, 0), item_v1(list, 1), list), c.expected) << c.expected;
+  }
+}
+
+TEST_F(Reply, ResultCountOfEitherVersion) {
+  options.get_result_count = 1;
+  deliver(REPLY_LIST_V1, list_v1(4294967295u, {{0, u"a", u"b"}}));
+  Bytes v2;
+  v2.u32(12).u32(0).u32(99).u32(0x4).u32(98);
+  deliver(REPLY_LIST_V2, v2);
+  EXPECT_EQ(output(), "4294967295\r\n12\r\n");
+  EXPECT_EQ(fake::state().quit_posts, 2u);
+}
+
+TEST_F(Reply, ResultCountOutsideAShortListIsNotWritten) {
+  options.get_result_count = 1;
+  const Bytes v1 = list_v1(7, {});
+  const Bytes v2 = Bytes().u32(7).u32(0).u32(0).u32(0).u32(0);
+  for (std::size_t length : {0, 4, 11}) deliver(REPLY_LIST_V1, exact_prefix(v1.bytes, length));
+  for (std::size_t length : {0, 4, 19}) deliver(REPLY_LIST_V2, exact_prefix(v2.bytes, length));
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(fake::state().quit_posts, 6u);
+  deliver(REPLY_LIST_V1, exact_prefix(v1.bytes, 12));
+  EXPECT_EQ(output(), "7\r\n");
+}
+
+TEST_F(Reply, EmptyVersionTwoListWritesNothingAndEndsTheLoop) {
+  options.pause = 1;
+  EXPECT_TRUE(deliver(REPLY_LIST_V2, Bytes().u32(5).u32(0).u32(0).u32(0xFFFF).u32(0)));
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(fake::state().quit_posts, 1u);
+}
+
+TEST_F(Reply, VersionTwoRowsStopAtTheLastRecordInTheMessage) {
+  // Pause asked for, but redirected output cannot page.
+  options.pause = 1;
+  options.columns.ids[0] = COLUMN_NAME;
+  options.columns.count = 1;
+  Bytes list;
+  list.u32(2).u32(0xFFFFFFFF).u32(0).u32(0x1).u32(0);
+  list.u32(0).u32(36).u32(0).u32(36);
+  list.text_v2(u"n1");
+  deliver(REPLY_LIST_V2, list);
+  // The text's own bytes make a third record; its data_offset lies outside,
+  // so its row is empty. Nothing past the message is written.
+  EXPECT_EQ(output(), "n1\r\nn1\r\n\r\n");
+  EXPECT_EQ(fake::state().quit_posts, 1u);
+}
+
+TEST_F(Reply, OtherCodesAreLeftToTheDefaultProcedure) {
+  for (std::uintptr_t code : {2u, 5u, 18u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(deliver(code, list_v1(3, {{0, u"a", u"b"}})));
+  }
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(fake::state().quit_posts, 0u);
+}
+
+// ---- broken version-1 lists ------------------------------------------------
+
+TEST_F(Reply, VersionOneTruncatedAtEveryLength) {
+  const Bytes list = list_v1(3, {{0, u"C:\\p", u"one"}, {0, u"C:\\q", u"two"}, {0, u"r", u"3"}});
+  for (std::size_t length = 0; length <= list.bytes.size(); ++length) {
+    SCOPED_TRACE(length);
+    fake::reset();
+    probe_console(options);
+    deliver(REPLY_LIST_V1, exact_prefix(list.bytes, length));
+    const std::string text = output();
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2)) {
+      ++lines;
+    }
+    const std::size_t fit = length >= 28 ? (length - 28) / 12 : 0;
+    EXPECT_EQ(lines, std::min<std::size_t>(3, fit));
+    EXPECT_EQ(fake::state().quit_posts, 1u);
+  }
+}
+
+TEST_F(Reply, VersionOneTextsOutsideOrUnterminated) {
+  struct Case {
+    const char* what;
+    std::uint32_t name_offset, path_offset;  // 0: as built
+    std::size_t cut;                         // bytes dropped from the end
+    std::string expected;
+  } cases[] = {
+      {"path outside", 0, 0xFFFFFFFF, 0, "\\name\r\n"},
+      {"both outside", 1000, 0x80000000, 0, "\\\r\n"},
+      {"path at the very end", 0, 56, 0, "\\name\r\n"},
+      {"path without terminator", 0, 0, 2, "pa\\name\r\n"},
+      {"path cut inside a unit", 0, 0, 3, "p\\name\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::reset();
+    probe_console(options);
+    Bytes list = list_v1(1, {{0, u"pa", u"name"}});  // name at 40, path at 50, 56 bytes
+    if (c.name_offset != 0) list.patch_u32(32, c.name_offset);
+    if (c.path_offset != 0) list.patch_u32(36, c.path_offset);
+    deliver(REPLY_LIST_V1, exact_prefix(list.bytes, list.size() - c.cut));
+    EXPECT_EQ(output(), c.expected);
+  }
+}
+
+TEST_F(Reply, VersionOneTextsAtOddOffsets) {
+  Bytes list;
+  list.u32(0).u32(0).u32(1).u32(0).u32(0).u32(1).u32(0);
+  list.u32(0).u32(41).u32(51).u8(0xEE);
+  list.text_v1(u"name").text_v1(u"pa");
+  deliver(REPLY_LIST_V1, list);
+  EXPECT_EQ(output(), "pa\\name\r\n");
+}
+
+TEST_F(Reply, VersionOneCountFarPastTheEndIsCut) {
+  options.sort = 3;
+  Bytes list = list_v1(1, {{0, u"p", u"n"}});
+  list.patch_u32(20, 0xFFFFFFFF);
+  deliver(REPLY_LIST_V1, list);
+  EXPECT_EQ(output(), "p\\n\r\n");
+}
+
+}  // namespace
+}  // namespace qz
