@@ -1,4 +1,6 @@
 // The sort names: the "-sort <name>" switch and the "-sort-<name>" family.
+#include <span>
+
 #include "cmdline/fatal.h"
 #include "cmdline/switch_rows.h"
 #include "cmdline/text_ops.h"
@@ -12,47 +14,43 @@ struct Suffix {
   std::int32_t direction;  // 0 keeps sort_ascending
 };
 
-void build(char16_t* text, const char16_t* prefix, const char16_t* name, const char16_t* suffix) {
-  copy_limited(text, prefix);
-  append_bounded(text, TEXT_FIELD_UNITS, name);
-  append_bounded(text, TEXT_FIELD_UNITS, suffix);
-}
+// The parameter's name alone is tried first, the family's suffixed forms.
+constexpr Suffix kParameterSuffixes[] = {{u"", 0}, {u"-ascending", 1}, {u"-descending", -1}};
+constexpr Suffix kFamilySuffixes[] = {{u"-ascending", 1}, {u"-descending", -1}, {u"", 0}};
 
-void select(Options& options, const SortName& row, std::int32_t direction) {
-  options.sort = row.code;
-  if (direction != 0) options.sort_ascending = direction;
+// Tries prefix + name + suffix for every row of the sort-name table in
+// order; the first text that matches sets the sort.
+template <typename Matches>
+bool select_first(Options& options, const char16_t* prefix, std::span<const Suffix> suffixes,
+                  Matches matches) {
+  char16_t text[TEXT_FIELD_UNITS];
+  for (const SortName& row : sort_names) {
+    for (const Suffix& suffix : suffixes) {
+      copy_limited(text, prefix);
+      append_bounded(text, TEXT_FIELD_UNITS, row.name);
+      append_bounded(text, TEXT_FIELD_UNITS, suffix.text);
+      if (!matches(text)) continue;
+      options.sort = row.code;
+      if (suffix.direction != 0) options.sort_ascending = suffix.direction;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
 void sort_by_name(Context& context, std::uint32_t) {
-  constexpr Suffix kSuffixes[] = {{u"", 0}, {u"-ascending", 1}, {u"-descending", -1}};
-  char16_t text[TEXT_FIELD_UNITS];
-  for (const SortName& row : sort_names) {
-    for (const Suffix& suffix : kSuffixes) {
-      build(text, u"", row.name, suffix.text);
-      if (match_pattern(context.text, text)) {
-        select(context.options, row, suffix.direction);
-        return;
-      }
-    }
-  }
-  fatal_exit(ERROR_EXPECTED_PARAMETER);
+  const bool known =
+      select_first(context.options, u"", kParameterSuffixes,
+                   [&](const char16_t* name) { return match_pattern(context.text, name); });
+  if (!known) fatal_exit(ERROR_EXPECTED_PARAMETER);
 }
 
 bool apply_sort_family(Context& context) {
-  constexpr Suffix kSuffixes[] = {{u"-ascending", 1}, {u"-descending", -1}, {u"", 0}};
-  char16_t text[TEXT_FIELD_UNITS];
-  for (const SortName& row : sort_names) {
-    for (const Suffix& suffix : kSuffixes) {
-      build(text, u"sort-", row.name, suffix.text);
-      if (match_switch(context.token, text)) {
-        select(context.options, row, suffix.direction);
-        return true;
-      }
-    }
-  }
-  return false;
+  return select_first(context.options, u"sort-", kFamilySuffixes, [&](const char16_t* pattern) {
+    return match_switch(context.token, pattern);
+  });
 }
 
 }  // namespace qz::switches

@@ -1,0 +1,65 @@
+// The fixture of the switch table tests: hands a command line's tokens to
+// the table as the run sequence does and reports how the run ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "cmdline/fatal.h"
+#include "cmdline/switch_table.h"
+#include "fake_os.h"
+#include "output/console_text.h"
+#include "service/search_text.h"
+
+namespace switch_test {
+
+using namespace qz;
+
+class SwitchTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    options = Options();
+    probe_console(options);
+    init_search_buffers(options);
+    set_fatal_context(&options);
+  }
+  void TearDown() override { set_fatal_context(nullptr); }
+
+  // Hands every token of args to the table, as the run sequence does.
+  TokenResult apply(const std::u16string& args) {
+    text = args;
+    CommandLine line;
+    line.pos = text.c_str();
+    while (read_token(line)) {
+      if (handle_token(options, line) == TokenResult::END_RUN) return TokenResult::END_RUN;
+    }
+    return TokenResult::CONTINUE;
+  }
+  // The exit code of a run that ends with a fatal error, 0 otherwise.
+  std::uint32_t exit_code(const std::u16string& args) {
+    try {
+      apply(args);
+    } catch (const fake::ExitCalled& exit) {
+      return exit.code;
+    }
+    return 0;
+  }
+  std::u16string search() {
+    terminate_search_text(options);
+    return std::u16string(options.search_text.data());
+  }
+  std::u16string filters() const { return std::u16string(options.filter_text.data()); }
+  std::vector<std::uint32_t> columns() const {
+    return std::vector<std::uint32_t>(options.columns.ids,
+                                      options.columns.ids + options.columns.count);
+  }
+
+  Options options;
+  std::u16string text;
+};
+
+}  // namespace switch_test
