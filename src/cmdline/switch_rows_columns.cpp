@@ -7,27 +7,26 @@ namespace {
 
 using P = Parameter;
 
-// A second id in the high half copies the value to the highlighted variant.
-constexpr std::uint32_t with_copy(std::uint32_t id, std::uint32_t copy) {
-  return id | ((copy + 1) << 16);
+// The highlighted variants 3, 4 and 5 follow ids 0, 1 and 2 at distance 3.
+constexpr std::uint32_t kVariantDistance = COLUMN_HIGHLIGHTED_FILENAME - COLUMN_FILENAME;
+
+void width(Context& c, std::uint32_t id) {
+  c.options.column_widths[id] = clamp_width(static_cast<std::int32_t>(c.number));
 }
 
-void for_ids(std::uint32_t arg, auto store) {
-  store(arg & 0xFFFF);
-  if ((arg >> 16) != 0) store((arg >> 16) - 1);
+void width_and_variant(Context& c, std::uint32_t id) {
+  width(c, id);
+  width(c, id + kVariantDistance);
 }
 
-void width(Context& c, std::uint32_t arg) {
-  const std::int32_t clamped = clamp_width(static_cast<std::int32_t>(c.number));
-  for_ids(arg, [&](std::uint32_t id) { c.options.column_widths[id] = clamped; });
+void color(Context& c, std::uint32_t id) {
+  c.options.column_colors[id] = static_cast<std::uint16_t>(c.number);
+  c.options.column_color_set[id] = 1;
 }
 
-void color(Context& c, std::uint32_t arg) {
-  const auto attribute = static_cast<std::uint16_t>(c.number);
-  for_ids(arg, [&](std::uint32_t id) {
-    c.options.column_colors[id] = attribute;
-    c.options.column_color_set[id] = 1;
-  });
+void color_and_variant(Context& c, std::uint32_t id) {
+  color(c, id);
+  color(c, id + kVariantDistance);
 }
 
 void show(Context& c, std::uint32_t id) { add_column(c.options.columns, id); }
@@ -35,18 +34,9 @@ void show(Context& c, std::uint32_t id) { add_column(c.options.columns, id); }
 void hide(Context& c, std::uint32_t id) { remove_column(c.options.columns, id); }
 
 const Row kWidths[] = {
-    {{u"file-name-width", u"file-name-wide"},
-     P::NUMBER,
-     width,
-     with_copy(COLUMN_FILENAME, COLUMN_HIGHLIGHTED_FILENAME)},
-    {{u"name-width", u"name-wide"},
-     P::NUMBER,
-     width,
-     with_copy(COLUMN_NAME, COLUMN_HIGHLIGHTED_NAME)},
-    {{u"path-width", u"path-wide"},
-     P::NUMBER,
-     width,
-     with_copy(COLUMN_PATH, COLUMN_HIGHLIGHTED_PATH)},
+    {{u"file-name-width", u"file-name-wide"}, P::NUMBER, width_and_variant, COLUMN_FILENAME},
+    {{u"name-width", u"name-wide"}, P::NUMBER, width_and_variant, COLUMN_NAME},
+    {{u"path-width", u"path-wide"}, P::NUMBER, width_and_variant, COLUMN_PATH},
     {{u"extension-width", u"extension-wide", u"ext-width", u"ext-wide"},
      P::NUMBER,
      width,
@@ -79,10 +69,7 @@ const Row kWidths[] = {
 
 // Only the filename colour is copied to its highlighted variant.
 const Row kColors[] = {
-    {{u"filename-color"},
-     P::NUMBER,
-     color,
-     with_copy(COLUMN_FILENAME, COLUMN_HIGHLIGHTED_FILENAME)},
+    {{u"filename-color"}, P::NUMBER, color_and_variant, COLUMN_FILENAME},
     {{u"name-color"}, P::NUMBER, color, COLUMN_NAME},
     {{u"path-color"}, P::NUMBER, color, COLUMN_PATH},
     {{u"extension-color"}, P::NUMBER, color, COLUMN_EXTENSION},
