@@ -10,8 +10,8 @@
 
 #include "app/options.h"
 #include "export/export_writer.h"
-#include "export_list_builder.h"
 #include "fake_os.h"
+#include "list_builder.h"
 #include "output/format.h"
 
 // Counts allocations while a test asks for it, to show rows use no heap.
@@ -31,9 +31,23 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 namespace qz {
 namespace {
 
-using exporttest::Item;
-using exporttest::ListBytes;
-using exporttest::request_flags_of;
+using listtest::Field;
+using listtest::ListBuilder;
+
+// One result for the list: its flags word and its values.
+struct Item {
+  std::uint32_t flags = 0;
+  std::vector<Field> fields;
+  void text(std::uint32_t column, std::u16string value) { fields.emplace_back(column, value); }
+  void number(std::uint32_t column, std::uint64_t value) { fields.emplace_back(column, value); }
+};
+
+ListBuilder list_of(std::initializer_list<std::uint32_t> requested,
+                    const std::vector<Item>& items) {
+  ListBuilder builder(requested);
+  for (const Item& item : items) builder.add(item.fields, item.flags);
+  return builder;
+}
 
 const char16_t* const FILE_NAME = u"C:\\out\\export";
 const std::string FILE_KEY = "C:\\out\\export";
@@ -63,8 +77,8 @@ class ExportFormatsTest : public ::testing::Test {
     export_start(options);
     export_format_setup(options);
   }
-  std::string finish(const ListBytes& bytes) {
-    const ResultListV2 list = bytes.list();
+  std::string finish(ListBuilder builder = ListBuilder({})) {
+    const ResultListV2 list = builder.open();
     for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, list, i);
     export_close(options);
     return fake::state().files[FILE_KEY].bytes;
@@ -73,7 +87,7 @@ class ExportFormatsTest : public ::testing::Test {
                         std::initializer_list<std::uint32_t> requested,
                         const std::vector<Item>& items) {
     start(format, columns);
-    return finish(ListBytes(request_flags_of(requested), items));
+    return finish(list_of(requested, items));
   }
 
   Options options;
@@ -81,8 +95,8 @@ class ExportFormatsTest : public ::testing::Test {
 
 Item file_item(std::u16string path, std::uint64_t size) {
   Item item;
-  item.texts[COLUMN_FILENAME] = std::move(path);
-  item.numbers[COLUMN_SIZE] = size;
+  item.text(COLUMN_FILENAME, std::move(path));
+  item.number(COLUMN_SIZE, size);
   return item;
 }
 
@@ -96,20 +110,20 @@ Item folder_item(std::u16string path, std::uint64_t size) {
 
 TEST_F(ExportFormatsTest, CsvHeaderJoinsTheHeaderTextsInListOrder) {
   start(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_NAME});
-  EXPECT_EQ(finish(ListBytes(0, {})), "Size,Name\r\n");
+  EXPECT_EQ(finish(), "Size,Name\r\n");
   fake::reset();
   options = Options{};
   start(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_FILENAME});
-  EXPECT_EQ(finish(ListBytes(0, {})), "Size,Filename\r\n");
+  EXPECT_EQ(finish(), "Size,Filename\r\n");
 }
 
 TEST_F(ExportFormatsTest, CsvRowWritesEveryKindOfValue) {
   Item item = file_item(u"C:\\docs\\a,b.txt", 1234567);
-  item.texts[COLUMN_NAME] = u"a,b.txt";
-  item.texts[COLUMN_EXTENSION] = u"txt";
-  item.numbers[COLUMN_DATE_MODIFIED] = JAN_15;
-  item.numbers[COLUMN_ATTRIBUTES] = 0x21;
-  item.numbers[COLUMN_RUN_COUNT] = 1234;
+  item.text(COLUMN_NAME, u"a,b.txt");
+  item.text(COLUMN_EXTENSION, u"txt");
+  item.number(COLUMN_DATE_MODIFIED, JAN_15);
+  item.number(COLUMN_ATTRIBUTES, 0x21);
+  item.number(COLUMN_RUN_COUNT, 1234);
   options.date_format = DATE_ISO_UTC;
   const std::string file =
       export_of(OUTPUT_CSV,
@@ -125,7 +139,7 @@ TEST_F(ExportFormatsTest, CsvRowWritesEveryKindOfValue) {
 
 TEST_F(ExportFormatsTest, CsvDatesFollowTheDateFormat) {
   Item item = file_item(u"C:\\a", 1);
-  item.numbers[COLUMN_DATE_CREATED] = JAN_15;
+  item.number(COLUMN_DATE_CREATED, JAN_15);
   options.date_format = DATE_FILETIME;
   EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_DATE_CREATED}, {COLUMN_DATE_CREATED}, {item}),
             "Date Created\r\n133497963070000000\r\n");
@@ -133,11 +147,11 @@ TEST_F(ExportFormatsTest, CsvDatesFollowTheDateFormat) {
 
 TEST_F(ExportFormatsTest, CsvNoValueSizeIsEmptyOnlyForFolders) {
   Item no_date = file_item(u"C:\\f", NO_VALUE);
-  no_date.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  no_date.number(COLUMN_DATE_MODIFIED, NO_VALUE);
   Item folder = folder_item(u"C:\\d", NO_VALUE);
-  folder.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  folder.number(COLUMN_DATE_MODIFIED, NO_VALUE);
   Item sized_folder = folder_item(u"C:\\e", 4096);
-  sized_folder.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
+  sized_folder.number(COLUMN_DATE_MODIFIED, NO_VALUE);
   EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_FILENAME},
                       {COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_FILENAME},
                       {no_date, folder, sized_folder}),
@@ -178,7 +192,7 @@ TEST_F(ExportFormatsTest, CsvQuotingDoublesQuotesAndNothingElse) {
     options = Options{};
     start(OUTPUT_CSV, {});
     write_csv_quoted(options, c.text);
-    EXPECT_EQ(finish(ListBytes(0, {})), std::string("\r\n") + c.field);
+    EXPECT_EQ(finish(), std::string("\r\n") + c.field);
   }
 }
 
@@ -192,7 +206,7 @@ TEST_F(ExportFormatsTest, CsvQuotingOfALongTextWithQuotesIsWhole) {
   field += "\"";
   start(OUTPUT_CSV, {});
   write_csv_quoted(options, text);
-  EXPECT_EQ(finish(ListBytes(0, {})), "\r\n" + field);
+  EXPECT_EQ(finish(), "\r\n" + field);
 }
 
 // ---- vfl -------------------------------------------------------------------------
@@ -203,14 +217,14 @@ TEST_F(ExportFormatsTest, VflSetupKeepsOnlyTheChosenValueColumnsBehindTheFilenam
   EXPECT_EQ(ids_of(options.columns),
             (std::vector<std::uint32_t>{COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_CREATED,
                                         COLUMN_ATTRIBUTES}));
-  EXPECT_EQ(finish(ListBytes(0, {})), "Filename,Size,Date Modified,Date Created,Attributes\r\n");
+  EXPECT_EQ(finish(), "Filename,Size,Date Modified,Date Created,Attributes\r\n");
 }
 
 TEST_F(ExportFormatsTest, VflRowHasFiveFieldsWithRawDates) {
   Item item = file_item(u"C:\\x\"y", 42);
-  item.numbers[COLUMN_DATE_MODIFIED] = JAN_15;
-  item.numbers[COLUMN_DATE_CREATED] = JAN_15 - 1;
-  item.numbers[COLUMN_ATTRIBUTES] = 0x21;
+  item.number(COLUMN_DATE_MODIFIED, JAN_15);
+  item.number(COLUMN_DATE_CREATED, JAN_15 - 1);
+  item.number(COLUMN_ATTRIBUTES, 0x21);
   options.date_format = DATE_ISO_LOCAL;
   EXPECT_EQ(export_of(OUTPUT_VFL, {COLUMN_FILENAME},
                       {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED,
@@ -222,13 +236,13 @@ TEST_F(ExportFormatsTest, VflRowHasFiveFieldsWithRawDates) {
 
 TEST_F(ExportFormatsTest, VflNoValuesAreEmptyForFilesAndFoldersAlike) {
   Item file = file_item(u"C:\\f", NO_VALUE);
-  file.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
-  file.numbers[COLUMN_DATE_CREATED] = NO_VALUE;
+  file.number(COLUMN_DATE_MODIFIED, NO_VALUE);
+  file.number(COLUMN_DATE_CREATED, NO_VALUE);
   Item folder = folder_item(u"C:\\d", NO_VALUE);
-  folder.numbers[COLUMN_DATE_MODIFIED] = NO_VALUE;
-  folder.numbers[COLUMN_DATE_CREATED] = NO_VALUE;
-  folder.numbers[COLUMN_ATTRIBUTES] = 0x10;
-  file.numbers[COLUMN_ATTRIBUTES] = 0;
+  folder.number(COLUMN_DATE_MODIFIED, NO_VALUE);
+  folder.number(COLUMN_DATE_CREATED, NO_VALUE);
+  folder.number(COLUMN_ATTRIBUTES, 0x10);
+  file.number(COLUMN_ATTRIBUTES, 0);
   EXPECT_EQ(export_of(OUTPUT_VFL, {},
                       {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED,
                        COLUMN_ATTRIBUTES},
@@ -301,8 +315,8 @@ TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
     options = Options{};
     start(format, {COLUMN_SIZE, COLUMN_NAME, COLUMN_FILENAME, COLUMN_DATE_RUN});
     EXPECT_EQ(ids_of(options.columns), std::vector<std::uint32_t>{COLUMN_FILENAME});
-    EXPECT_EQ(finish(ListBytes(request_flags_of({COLUMN_FILENAME, COLUMN_SIZE}),
-                               {file_item(u"C:\\a \"b\",c.mp3", 1), file_item(u"", 2)})),
+    EXPECT_EQ(finish(list_of({COLUMN_FILENAME, COLUMN_SIZE},
+                             {file_item(u"C:\\a \"b\",c.mp3", 1), file_item(u"", 2)})),
               "C:\\a \"b\",c.mp3\r\n\r\n");
   }
 }
@@ -313,7 +327,7 @@ TEST_F(ExportFormatsTest, PathFormatsOfNoResultsAreEmptyFiles) {
     fake::reset();
     options = Options{};
     start(format, {COLUMN_FILENAME});
-    EXPECT_EQ(finish(ListBytes(request_flags_of({COLUMN_FILENAME}), {})), "");
+    EXPECT_EQ(finish(list_of({COLUMN_FILENAME}, {})), "");
   }
 }
 
@@ -351,18 +365,18 @@ TEST_F(ExportFormatsTest, ConsoleFormatIsLeftAlone) {
 
 TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
   Item item = file_item(u"C:\\data\\report \"final\".txt", 1234);
-  item.texts[COLUMN_NAME] = u"report \"final\".txt";
-  item.numbers[COLUMN_DATE_MODIFIED] = JAN_15;
-  item.numbers[COLUMN_ATTRIBUTES] = 0x20;
-  const ListBytes bytes(request_flags_of({COLUMN_NAME, COLUMN_FILENAME, COLUMN_SIZE,
-                                          COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES}),
-                        std::vector<Item>(50, item));
+  item.text(COLUMN_NAME, u"report \"final\".txt");
+  item.number(COLUMN_DATE_MODIFIED, JAN_15);
+  item.number(COLUMN_ATTRIBUTES, 0x20);
+  ListBuilder builder =
+      list_of({COLUMN_NAME, COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES},
+              std::vector<Item>(50, item));
   options.date_format = DATE_ISO_UTC;
   for (std::int32_t format : {OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SCOPED_TRACE(format);
     fake::reset();
     start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});
-    const ResultListV2 list = bytes.list();
+    const ResultListV2 list = builder.open();
     allocations = 0;
     counting_allocations = true;
     for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, list, i);
