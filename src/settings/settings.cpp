@@ -101,13 +101,17 @@ std::string settings_file_path() {
   return os::combine_path_ansi(os::remove_file_spec_ansi(os::module_path_ansi()), "qz.ini");
 }
 
+// An empty path names no file: the profile routines would look for one in
+// the system's own folder instead.
 void load_settings_file(Options& options) {
   const std::string path = settings_file_path();
+  if (path.empty()) return;
   for (const Key& key : kKeys) load_key(options, key, path);
 }
 
 bool save_settings_file(const Options& options) {
   const std::string path = settings_file_path();
+  if (path.empty()) return false;
   bool all_written = true;
   // Every key is still attempted after a failure, so that as much as
   // possible reaches the file.
@@ -115,6 +119,9 @@ bool save_settings_file(const Options& options) {
   return all_written;
 }
 
-void clear_settings_file() { os::delete_file_ansi(settings_file_path().c_str()); }
+void clear_settings_file() {
+  const std::string path = settings_file_path();
+  if (!path.empty()) os::delete_file_ansi(path.c_str());
+}
 
 }  // namespace qz

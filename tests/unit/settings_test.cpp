@@ -211,6 +211,19 @@ TEST_F(SettingsTest, AFailedWriteIsReported) {
   EXPECT_FALSE(save_settings_file(options));
 }
 
+TEST_F(SettingsTest, APathThatCannotBeBuiltIsNoFile) {
+  // The folder fills the 260-byte buffer, so "qz.ini" cannot be added.
+  fake::state().module_path = "C:\\" + std::string(254, 'd') + "\\qz.exe";
+  ASSERT_EQ(settings_file_path(), "");
+  fake::state().profiles[""]["QZ"]["sort"] = "5";
+  load_settings_file(options);
+  EXPECT_EQ(options.sort, 1u);
+  EXPECT_FALSE(save_settings_file(options));
+  EXPECT_TRUE(fake::state().profile_writes.empty());
+  clear_settings_file();
+  EXPECT_TRUE(fake::state().deleted_files.empty());
+}
+
 TEST_F(SettingsTest, ClearingDeletesTheFile) {
   put("sort", "5");
   clear_settings_file();
