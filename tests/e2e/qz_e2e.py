@@ -54,9 +54,14 @@ def wine_env(tz="UTC", lc_all="en_US.UTF-8"):
 
 
 def ensure_wineserver():
-    """One persistent wineserver for the whole run; it ends 60 s after the last client."""
-    subprocess.run(["wineserver", "-p60"], env=wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=False)
+    """One persistent wineserver for the whole run; it ends 60 s after the last client.
+
+    A first program started here brings up Wine's own service processes with
+    no handles of a test's run to inherit."""
+    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+             "stderr": subprocess.DEVNULL}
+    subprocess.run(["wineserver", "-p60"], env=wine_env(), check=False, **quiet)
+    subprocess.run(["wine", LAUNCH_EXE], env=wine_env(), check=False, timeout=120, **quiet)
 
 
 def wine_command_line(program, args):
@@ -297,20 +302,31 @@ class QzTestCase(unittest.TestCase):
     # ---- running programs
 
     def _run_process(self, argv, cwd=None, stdin=None, timeout=RUN_TIMEOUT, env=None):
-        stdin_data = stdin if isinstance(stdin, bytes) else None
-        stdin_arg = subprocess.PIPE if stdin_data is not None else (
-            stdin if stdin is not None else subprocess.DEVNULL)
-        process = subprocess.Popen(argv, cwd=cwd or self.folder, env=env or self.env,
-                                   stdin=stdin_arg, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        try:
-            out, err = process.communicate(stdin_data, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            out, err = process.communicate()
-            self.fail("%r did not end within %d s; stdout %r stderr %r" % (argv, timeout, out[:500],
-                                                                           err[:500]))
-        return Result(process.returncode, out, err)
+        # Output goes to files, not pipes: Wine's own service processes, started
+        # by the first program of a fresh wineserver, inherit and keep open
+        # whatever handles that program had, so a pipe would never reach EOF.
+        self._runs += 1
+        base = self.path(".run-%d" % self._runs)
+        if isinstance(stdin, bytes):
+            with open(base + ".stdin", "wb") as f:
+                f.write(stdin)
+            stdin = open(base + ".stdin", "rb")
+        elif stdin is None:
+            stdin = subprocess.DEVNULL
+        with open(base + ".stdout", "wb") as out, open(base + ".stderr", "wb") as err:
+            process = subprocess.Popen(argv, cwd=cwd or self.folder, env=env or self.env,
+                                       stdin=stdin, stdout=out, stderr=err)
+            try:
+                process.wait(timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                self.fail("%r did not end within %d s (see %s.*)" % (argv, timeout, base))
+            finally:
+                if hasattr(stdin, "close"):
+                    stdin.close()
+        with open(base + ".stdout", "rb") as out, open(base + ".stderr", "rb") as err:
+            return Result(process.returncode, out.read(), err.read())
 
     def launch_argv(self, command_line, program):
         """The argv that starts `program` with the exact raw command line on our desktop."""
