@@ -11,9 +11,12 @@
 #include "app/options.h"
 #include "fake_os.h"
 #include "output/console_text.h"
+#include "service_exit.h"
 
 namespace qz {
 namespace {
+
+using servicetest::exit_code_of;
 
 using Payload = std::vector<unsigned char>;
 
@@ -41,16 +44,6 @@ class RunCount : public testing::Test {
     line.pos = text.c_str();
     read_token(line);
     return read_run_count_command(line, message);
-  }
-
-  std::uint32_t exit_code_of(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const fake::ExitCalled& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "the process did not end";
-    return 0;
   }
 
   os::WindowHandle add_service(std::intptr_t answer,

@@ -14,21 +14,14 @@
 #include "output/console_text.h"
 #include "service/query.h"
 #include "service/reply.h"
+#include "service_exit.h"
 
 namespace qz {
 namespace {
 
-const std::u16string kServiceClass = u"VELMORA_TASKBAR_NOTIFICATION";
+using servicetest::exit_code_of;
 
-std::uint32_t exit_code_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fake::ExitCalled& exit) {
-    return exit.code;
-  }
-  ADD_FAILURE() << "the process did not end";
-  return 0;
-}
+const std::u16string kServiceClass = u"VELMORA_TASKBAR_NOTIFICATION";
 
 // ---- the reply window ------------------------------------------------------
 
