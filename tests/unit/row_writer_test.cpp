@@ -147,6 +147,14 @@ TEST_F(RowWriterTest, HighlightedTextIsMeasuredWithoutMarkers) {
   EXPECT_EQ(rows(list), "report.txt" + spaces(20) + " " + spaces(13) + "1\r\n");
 }
 
+TEST_F(RowWriterTest, PauseWithoutThePagerStillEndsEveryRow) {
+  options.pause = 1;
+  show({COLUMN_NAME});
+  ListBuilder list({COLUMN_NAME});
+  list.add({{COLUMN_NAME, u"a"}}).add({{COLUMN_NAME, u"b"}});
+  EXPECT_EQ(rows(list), "a\r\nb\r\n");
+}
+
 TEST_F(RowWriterTest, ChosenRangeOfRows) {
   show({COLUMN_NAME});
   ListBuilder list({COLUMN_NAME});
