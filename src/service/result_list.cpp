@@ -30,10 +30,10 @@ std::uint64_t carried_bytes(const std::byte* data, std::uint64_t place, std::uin
   return (bit & U32_BITS) != 0 ? 4 : 8;
 }
 
-// Bytes to step over a value, once its count (for a text) lies within.
+// Bytes to step over a value (a text's terminator included), once its
+// count lies within.
 std::uint64_t step_bytes(const std::byte* data, std::uint64_t place, std::uint32_t bit) {
-  return (bit & TEXT_BITS) != 0 ? carried_bytes(data, place, bit) + 2
-                                : carried_bytes(data, place, bit);
+  return carried_bytes(data, place, bit) + ((bit & TEXT_BITS) != 0 ? 2 : 0);
 }
 
 std::uint32_t header_width(std::uint32_t bit) { return (bit & TEXT_BITS) != 0 ? 4 : 0; }
