@@ -1,0 +1,54 @@
+// The two result-list layouts the service sends back, well formed or not.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matching.h"
+#include "search.h"
+
+namespace sim {
+
+using Bytes = std::vector<unsigned char>;
+
+inline constexpr std::uint32_t ITEM_FOLDER = 0x1;
+inline constexpr std::uint32_t ITEM_NAME_ONLY = 0x2;  // version 1: an entry without a path
+
+inline constexpr std::uint32_t REQUEST_NAME = 0x1;
+inline constexpr std::uint32_t REQUEST_FILENAME = 0x4;
+inline constexpr std::uint32_t REQUEST_KNOWN = 0xFFFF;
+// The text values among the request bits.
+inline constexpr std::uint32_t REQUEST_TEXTS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0xE000;
+
+// A cross-process WM_COPYDATA under Wine fails near 2 MB: items that would
+// pass this are left out of the list (total_results still counts them).
+inline constexpr std::size_t kMaxListBytes = 1900000;
+
+struct ListInput {
+  const SearchResult* result;
+  const Query* query;
+  std::uint32_t request_flags;  // the layout's bits (version 2)
+  std::uint32_t offset;
+  std::uint32_t sort;
+  const std::wstring* first_name = nullptr;  // replaces the first item's name
+};
+
+// Header total_results, item_count, offset, request_flags, sort; items
+// (flags, data_offset); one data block per item with the values in
+// ascending bit order.
+Bytes build_list_v2(const ListInput& input);
+// Header with total_results at 8 and item_count at 20; items (flags,
+// name_offset, path_offset) at 28; each item's path and name after them.
+Bytes build_list_v1(const ListInput& input);
+
+void put_u32(Bytes& out, std::uint32_t value);
+void set_u32(Bytes& out, std::size_t at, std::uint32_t value);
+std::uint32_t get_u32(const Bytes& bytes, std::size_t at);
+
+bool is_malformed_kind(std::wstring_view kind);
+// The list broken in the named way; version is that of the query.
+Bytes build_malformed(std::wstring_view kind, int version, ListInput input);
+
+}  // namespace sim

@@ -1,0 +1,29 @@
+// Text conversions and number parsing shared by the stand-in's parts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+std::wstring utf8_to_wide(std::string_view text);
+std::string wide_to_utf8(std::wstring_view text);
+
+// Unsigned decimal or 0x hexadecimal, the whole text, no overflow.
+bool parse_u64(std::wstring_view text, std::uint64_t& value);
+bool parse_u32(std::wstring_view text, std::uint32_t& value);
+// As parse_u32 after an optional '-'; the value must fit 32 bits signed.
+bool parse_i32(std::wstring_view text, std::int32_t& value);
+
+// ASCII and Latin-1 letters folded to lower case, unit by unit.
+wchar_t fold_case(wchar_t unit);
+// Latin-1 accented letters reduced to their base letter.
+wchar_t strip_diacritic(wchar_t unit);
+// Case-insensitive comparison by fold_case, unit by unit.
+int compare_folded(std::wstring_view a, std::wstring_view b);
+
+// Writes UTF-8 text to standard error.
+void print_error(std::wstring_view text);
+
+}  // namespace sim
