@@ -29,6 +29,11 @@ struct ConsoleState {
   bool column_color_active = false;
   std::uint16_t column_color = 0;
 
+  // The code page of redirected output, asked once at probe time, and
+  // whether every unit below 0x80 converts to itself in it.
+  std::uint32_t code_page = 0;
+  bool code_page_ascii = true;
+
   // Bytes for redirected output not yet handed to the system; flushed
   // before anything else reaches the process's output or error handles.
   std::vector<char> pending;

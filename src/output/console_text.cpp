@@ -12,13 +12,6 @@ namespace {
 
 constexpr std::size_t BLOCK_BYTES = 65536;
 
-// The code page of redirected output, asked once at probe time.
-struct RedirectedEncoding {
-  std::uint32_t code_page = 0;
-  bool ascii_identity = true;  // every unit below 0x80 converts to itself
-};
-RedirectedEncoding redirected_encoding;
-
 bool is_ascii_identity(std::uint32_t code_page) {
   static constexpr std::uint32_t pages[] = {0,    437,  850,  932,  936,  949,  950,  1250, 1251,
                                             1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001};
@@ -99,16 +92,16 @@ void append_converted(ConsoleState& console, std::u16string_view text) {
   int bytes = 0;
   if (room <= INT_MAX / 2) {
     pending.resize(old_size + room);
-    bytes = os::wide_to_multibyte(redirected_encoding.code_page, text.data(), units,
+    bytes = os::wide_to_multibyte(console.code_page, text.data(), units,
                                   pending.data() + old_size, static_cast<int>(room));
   }
   if (bytes == 0) {
     // Expanding code pages need more room than four bytes a unit.
     int needed =
-        os::wide_to_multibyte(redirected_encoding.code_page, text.data(), units, nullptr, 0);
+        os::wide_to_multibyte(console.code_page, text.data(), units, nullptr, 0);
     if (needed > 0) {
       pending.resize(old_size + static_cast<std::size_t>(needed));
-      bytes = os::wide_to_multibyte(redirected_encoding.code_page, text.data(), units,
+      bytes = os::wide_to_multibyte(console.code_page, text.data(), units,
                                     pending.data() + old_size, needed);
     }
   }
@@ -118,7 +111,7 @@ void append_converted(ConsoleState& console, std::u16string_view text) {
 void append_redirected(ConsoleState& console, std::u16string_view text) {
   if (console.output_closed || text.empty()) return;
   reserve_pending(console);
-  if (!redirected_encoding.ascii_identity || !append_ascii(console.pending, text)) {
+  if (!console.code_page_ascii || !append_ascii(console.pending, text)) {
     append_converted(console, text);
   }
   hand_out_full_blocks(console);
@@ -179,8 +172,8 @@ void probe_console(Options& options) {
     console.default_attribute = info.attributes;
     console.output_is_console = true;
   }
-  redirected_encoding.code_page = os::console_input_code_page();
-  redirected_encoding.ascii_identity = is_ascii_identity(redirected_encoding.code_page);
+  console.code_page = os::console_input_code_page();
+  console.code_page_ascii = is_ascii_identity(console.code_page);
 }
 
 void write_text(Options& options, std::u16string_view text) { write_to_target(options, text); }
