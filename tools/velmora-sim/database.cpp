@@ -121,17 +121,13 @@ void complete_entry(Entry& entry) {
 bool parse_fixture(std::string_view utf8, std::vector<Entry>& entries, std::wstring& error) {
   if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
   std::wstring text = utf8_to_wide(utf8);
-  std::wstring_view rest = text;
-  for (int number = 1; !rest.empty(); ++number) {
-    std::size_t end = rest.find(L'\n');
-    std::wstring_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
-    if (line.ends_with(L'\r')) line.remove_suffix(1);
-    if (line.empty() || line[0] == L'#') continue;
+  std::vector<std::wstring_view> lines = split_lines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i][0] == L'#') continue;
     Entry entry;
     std::wstring why;
-    if (!parse_line(line, entry, why)) {
-      error = L"fixture line " + std::to_wstring(number) + L": " + why;
+    if (!parse_line(lines[i], entry, why)) {
+      error = L"fixture line " + std::to_wstring(i + 1) + L": " + why;
       return false;
     }
     entries.push_back(std::move(entry));
@@ -140,17 +136,11 @@ bool parse_fixture(std::string_view utf8, std::vector<Entry>& entries, std::wstr
 }
 
 bool load_fixture_file(const std::wstring& file, std::vector<Entry>& entries, std::wstring& error) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  std::string bytes;
+  if (!read_file(file, bytes)) {
     error = L"cannot open the fixture " + file;
     return false;
   }
-  std::string bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
   return parse_fixture(bytes, entries, error);
 }
 

@@ -8,21 +8,10 @@ namespace sim {
 
 void RunCounts::open(const std::wstring& file) {
   file_ = file;
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
   std::string bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
+  if (!read_file(file, bytes)) return;
   std::wstring text = utf8_to_wide(bytes);
-  std::wstring_view rest = text;
-  while (!rest.empty()) {
-    std::size_t end = rest.find(L'\n');
-    std::wstring_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
-    if (line.ends_with(L'\r')) line.remove_suffix(1);
+  for (std::wstring_view line : split_lines(text)) {
     std::size_t tab = line.find(L'\t');
     std::uint32_t count = 0;
     if (tab != std::wstring_view::npos && parse_u32(line.substr(0, tab), count)) {

@@ -484,11 +484,13 @@ class Folder(SimCase):
             f.write(b"12345")
         with open(os.path.join(tree, "top.bin"), "wb") as f:
             f.write(b"")
+        with open(os.path.join(tree, "Übersicht.txt"), "wb") as f:
+            f.write(b"1")
         sim = Service(self, "--folder", win_path(tree) + "\\")
         root = win_path(tree)
         self.assertEqual(sim.names("", flags=0x4, sort=3)[0], "|".join(
             [root + "\\sub", root + "\\sub\\deeper", root + "\\sub\\deeper\\leaf.txt",
-             root + "\\top.bin"]))
+             root + "\\top.bin", root + "\\Übersicht.txt"]))
         out = sim.client("query2", 0, 0, 5, 0x1D10, 1, "leaf", decode=True)
         self.assertIn(" size=5\n", out)
         self.assertIn(" run_count=0\n date_run=-\n recently_changed=-\n", out)

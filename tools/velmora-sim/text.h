@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -22,6 +23,11 @@ wchar_t fold_case(wchar_t unit);
 wchar_t strip_diacritic(wchar_t unit);
 // Case-insensitive comparison by fold_case, unit by unit.
 int compare_folded(std::wstring_view a, std::wstring_view b);
+
+// The whole file; false when it cannot be opened.
+bool read_file(const std::wstring& file, std::string& bytes);
+// The lines of a text, without their LF or CR LF.
+std::vector<std::wstring_view> split_lines(std::wstring_view text);
 
 // Writes UTF-8 text to standard error.
 void print_error(std::wstring_view text);
