@@ -165,6 +165,14 @@ class Layouts(SimCase):
             at = name_at + len(units(name))
         self.assertEqual(got, header + items + data)
 
+    def test_lists_stay_below_the_copy_limit(self):
+        names = ["%05d" % i + "n" * 145 for i in range(8000)]
+        sim = Service(self, fixture=["F\tD:\\\t%s\t1\t1\t1\t1\t32\t0\t1\t1" % n for n in names])
+        out = sim.client("query2", 0, 0, 0xFFFFFFFF, 0x1, 1, "", decode=True)
+        # Header 20 bytes, then 8 + 4 + 300 + 2 bytes per item.
+        self.assertIn("reply dwdata=1 cbdata=%d\ntotal=8000 count=6050 " % (20 + 6050 * 314), out)
+        self.assertIn(" name=%s\n" % names[6049], out)
+
     def test_replies_carry_the_query_reply_id_and_are_counted_in_total(self):
         sim = Service(self)
         out = sim.client("query2", 0, 0, 0, 0x1, 1, "notes", decode=True)
