@@ -86,6 +86,7 @@ class Service:
             if time.monotonic() > deadline:
                 self.case.fail("velmora-sim showed no window")
             time.sleep(0.02)
+        self.ready_at = time.monotonic()  # the window existed by then
 
     def client(self, *args, decode=False):
         argv = ["wine", CLIENT_EXE, "--instance", self.instance, "--wait", "2000"]
@@ -334,9 +335,9 @@ class Steering(SimCase):
                                "result=3\n"])
 
     def test_loading_ends_after_its_time(self):
-        sim = Service(self, "--loading", "1500")
+        sim = Service(self, "--loading", "4000")
         self.assertEqual((self.status(sim, 0), self.status(sim, 401)), ("result=1\n", "result=0\n"))
-        time.sleep(1.6)
+        time.sleep(max(0.0, sim.ready_at + 4.1 - time.monotonic()))
         self.assertEqual((self.status(sim, 0), self.status(sim, 401)), ("result=0\n", "result=1\n"))
 
     def test_refusals_send_no_list(self):
