@@ -1,0 +1,23 @@
+// The benchmarks' shared lists, built once per process.
+#pragma once
+
+#include <cstdint>
+
+#include "service/result_list.h"
+#include "synthetic_list.h"
+
+namespace bench {
+
+inline constexpr std::uint32_t ROWS = 1000000;
+
+// Filename, size and date modified.
+const ListBytes& narrow_list();
+// Every column.
+const ListBytes& wide_list();
+const ListBytes& v1_list();
+
+inline qz::ResultListV2 open(const ListBytes& list) {
+  return qz::open_result_list_v2(list.data.get(), list.size);
+}
+
+}  // namespace bench

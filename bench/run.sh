@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints the tables:
+#
+#   bench/run.sh
+#
+# 1. native (Google Benchmark): locate_field, format_size, format_date,
+#    write_rows per OutputFormat, the version-1 sort, on 1,000,000 results;
+# 2. under Wine, qz-bench.exe: qz's output paths on the Win32 layer beside
+#    their floor and the literal way (medians, side by side in one run), and
+#    the peak memory while writing;
+# 3. under Wine, whole-process start-up: qz.exe against velmora-sim for a
+#    small search beside a trivial console program (hyperfine).
+#
+# Environment: QZ_BENCH_DIR (native build, default build/bench),
+# QZ_BENCH_WIN_DIR (Windows build, default build/bench-win),
+# QZ_BENCH_WINEPREFIX (default build/bench-wineprefix, created when missing),
+# QZ_BENCH_ROWS (default 1000000), QZ_BENCH_RUNS (default 5),
+# QZ_BENCH_LITERAL_RUNS (default 3), QZ_BENCH_SKIP (any of: native win32 startup).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+native_dir="$(realpath -m "${QZ_BENCH_DIR:-build/bench}")"
+win_dir="$(realpath -m "${QZ_BENCH_WIN_DIR:-build/bench-win}")"
+export WINEPREFIX="$(realpath -m "${QZ_BENCH_WINEPREFIX:-build/bench-wineprefix}")"
+export WINEDEBUG=-all
+rows="${QZ_BENCH_ROWS:-1000000}"
+runs="${QZ_BENCH_RUNS:-5}"
+literal_runs="${QZ_BENCH_LITERAL_RUNS:-3}"
+skip="${QZ_BENCH_SKIP:-}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/qz-bench.XXXXXX")"
+sim_pid=""
+
+cleanup() {
+  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wants() { [[ " $skip " != *" $1 "* ]]; }
+
+# A prefix of its own, so that stopping its server touches nothing else.
+prepare_wine() {
+  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    wineserver -w
+  fi
+  wineserver -p60
+}
+
+if wants native; then
+  cmake --preset bench -B "$native_dir" >/dev/null
+  cmake --build "$native_dir" -j 8 --target qz_native_bench
+fi
+if wants win32 || wants startup; then
+  cmake --preset windows -B "$win_dir" >/dev/null
+  cmake --build "$win_dir" -j 8 --target qz qz-bench trivial-console velmora-sim
+  prepare_wine
+fi
+
+if wants native; then
+  echo
+  echo "== native: qz's own code against the test double, 1,000,000 results"
+  "$native_dir/bench/qz_native_bench" --benchmark_counters_tabular=true 2>&1 |
+    grep -v 'Library was built as DEBUG'
+fi
+
+if wants win32; then
+  echo
+  echo "== Win32 under Wine: medians of $runs runs (literal: $literal_runs), milliseconds"
+  echo "   qz/floor must stay within the target; console rows need literal/qz >= 10"
+  (cd "$work" && wine "$win_dir/bench/win32/qz-bench.exe" --rows "$rows" --runs "$runs" \
+       --literal-runs "$literal_runs")
+  echo
+  echo "== peak memory while writing (target: the list plus at most 16 MiB)"
+  for name in console-rows csv-export txt-export v1-sorted-lines; do
+    (cd "$work" && wine "$win_dir/bench/win32/qz-bench.exe" --rows "$rows" --memory "$name")
+  done
+  rm -f "$work"/*.out
+fi
+
+if wants startup; then
+  echo
+  echo "== whole-process start-up under Wine (target: qz at most 1.5 times the trivial program)"
+  ready="$work/sim.ready"
+  (cd "$work" && exec wine "$win_dir/tools/velmora-sim/velmora-sim.exe" --ready-file \
+       "$(winepath -w "$ready")" --lifetime 600000 >/dev/null 2>&1) &
+  sim_pid=$!
+  for _ in $(seq 300); do [[ -f "$ready" ]] && break; sleep 0.1; done
+  [[ -f "$ready" ]] || { echo "velmora-sim did not start"; exit 1; }
+  (cd "$work" && hyperfine --warmup 3 --runs 30 --export-json "$work/startup.json" \
+       -n "qz.exe -size -dm notes" "wine '$win_dir/qz.exe' -size -dm notes" \
+       -n "trivial-console.exe" "wine '$win_dir/bench/win32/trivial-console.exe'")
+  python3 - "$work/startup.json" <<'EOF'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+qz, trivial = results[0]["median"], results[1]["median"]
+verdict = "met" if qz / trivial <= 1.5 else "MISSED"
+print(f"start-up: qz {qz * 1000:.1f} ms, trivial {trivial * 1000:.1f} ms (medians), "
+      f"ratio {qz / trivial:.2f}, target 1.50: {verdict}")
+EOF
+fi

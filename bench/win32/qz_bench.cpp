@@ -1,0 +1,157 @@
+// qz-bench.exe: a 1,000,000-result list handed to qz's reply handling as a
+// WM_COPYDATA would hand it, standard output redirected to a file; beside
+// each case its floor and the literal way, run in turn, medians reported.
+//
+//   qz-bench.exe [--rows N] [--runs K] [--literal-runs L] [--case NAME]
+//   qz-bench.exe --memory NAME      peak memory of one qz run, in a process of its own
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_cases.h"
+
+namespace {
+
+using bench::Case;
+using bench::Kind;
+
+const Case kCases[] = {
+    {"console rows", Kind::CONSOLE_ROWS, 2.0},
+    {"csv export", Kind::CSV_EXPORT, 1.5},
+    {"txt export", Kind::TXT_EXPORT, 1.5},
+    {"v1 sorted lines", Kind::V1_LINES, 2.5},
+};
+
+struct Settings {
+  std::uint32_t rows = 1000000;
+  int runs = 5;
+  int literal_runs = 3;
+  std::string only;
+  std::string memory;
+};
+
+Settings parse(int argc, char** argv) {
+  Settings s;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const char* value = argv[i + 1];
+    if (key == "--rows") s.rows = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+    if (key == "--runs") s.runs = std::atoi(value);
+    if (key == "--literal-runs") s.literal_runs = std::atoi(value);
+    if (key == "--case") s.only = value;
+    if (key == "--memory") s.memory = value;
+  }
+  return s;
+}
+
+std::string slug(const Case& c) {
+  std::string name = c.name;
+  std::replace(name.begin(), name.end(), ' ', '-');
+  return name;
+}
+
+bool selected(const Case& c, const std::string& name) {
+  return name.empty() || slug(c) == name || c.name == name;
+}
+
+std::string read_file(const std::wstring& path) {
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string bytes;
+  char block[65536];
+  DWORD got = 0;
+  while (ReadFile(file, block, sizeof block, &got, nullptr) && got != 0) bytes.append(block, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+std::u16string to_utf16(const std::string& bytes, UINT code_page) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int units = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  std::u16string text(static_cast<std::size_t>(units), u'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, reinterpret_cast<wchar_t*>(&text[0]),
+                      units);
+  return text;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+std::wstring out_path(const Case& c, const wchar_t* what) {
+  std::string name = "qz-bench-" + slug(c) + "-";
+  return std::wstring(name.begin(), name.end()) + what + L".out";
+}
+
+// qz, floor and literal in turn, so that all three see the same machine.
+void measure(const Case& c, const Settings& s) {
+  const bench::ListBytes list = bench::build_case_list(c, s.rows);
+  const std::wstring qz_path = out_path(c, L"qz"), floor_path = out_path(c, L"floor"),
+                     literal_path = out_path(c, L"literal");
+  bench::run_qz(c, list, qz_path);  // warm-up; its bytes are the reference
+  const std::string reference = read_file(qz_path);
+  const std::u16string text = to_utf16(reference, bench::case_code_page(c));
+  std::vector<double> qz, floor, literal;
+  for (int run = 0; run < s.runs; ++run) {
+    qz.push_back(bench::run_qz(c, list, qz_path));
+    floor.push_back(bench::run_floor(c, text, floor_path));
+    if (run < s.literal_runs) literal.push_back(bench::run_literal(c, list, literal_path));
+  }
+  const bool same = read_file(qz_path) == reference && read_file(floor_path) == reference &&
+                    (s.literal_runs == 0 || read_file(literal_path) == reference);
+  const double q = median(qz), f = median(floor), l = median(literal);
+  std::printf("%-16s %8u %9.1f %9.1f %11.1f %9.2f %7.2f %11.1f %11zu  %s\n", c.name, s.rows, q, f,
+              l, q / f, c.target, l > 0 ? l / q : 0.0, reference.size(), same ? "yes" : "NO");
+  std::fflush(stdout);
+}
+
+SIZE_T working_set(bool peak) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize;
+}
+
+// Peak working set over the list itself: what qz adds while writing.
+void measure_memory(const Case& c, const Settings& s) {
+  const SIZE_T before = working_set(false);
+  const bench::ListBytes list = bench::build_case_list(c, s.rows);
+  const SIZE_T built = working_set(true);
+  bench::run_qz(c, list, out_path(c, L"memory"));
+  const SIZE_T peak = working_set(true);
+  const double mib = 1024.0 * 1024.0;
+  const double over_list = (static_cast<double>(peak) - before - list.size) / mib;
+  std::printf(
+      "memory %-16s list %.1f MiB, peak while writing %.1f MiB over the list "
+      "(%.1f MiB before writing)\n",
+      c.name, list.size / mib, over_list, (static_cast<double>(built) - before - list.size) / mib);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Settings s = parse(argc, argv);
+  if (!s.memory.empty()) {
+    for (const Case& c : kCases) {
+      if (selected(c, s.memory)) measure_memory(c, s);
+    }
+    return 0;
+  }
+  std::printf("%-16s %8s %9s %9s %11s %9s %7s %11s %11s  %s\n", "case", "rows", "qz ms", "floor ms",
+              "literal ms", "qz/floor", "target", "literal/qz", "bytes", "same bytes");
+  for (const Case& c : kCases) {
+    if (selected(c, s.only)) measure(c, s);
+  }
+  return 0;
+}
