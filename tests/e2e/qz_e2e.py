@@ -8,6 +8,7 @@ so tests may run side by side). The folder is kept when the test fails.
 The build folder comes from QZ_BUILD_DIR, the Wine prefix from QZ_WINEPREFIX.
 """
 
+import fcntl
 import os
 import shutil
 import struct
@@ -37,11 +38,47 @@ def win_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wine_env(tz="UTC", lc_all="en_US.UTF-8"):
+DEFAULT_TZ = "UTC"
+DEFAULT_LC_ALL = "en_US.UTF-8"
+
+
+def prefix_for(tz, lc_all):
+    """The Wine prefix for a time zone and locale.
+
+    Wine keeps the user's locale settings (the date order among them) in the
+    registry, which every process of one wineserver shares and rewrites at its
+    start from LC_ALL: tests that pin other values get a prefix, and so a
+    wineserver, of their own, made once per build as a copy of the main one."""
+    if (tz, lc_all) == (DEFAULT_TZ, DEFAULT_LC_ALL):
+        return WINEPREFIX
+    name = "".join(c if c.isalnum() else "_" for c in "%s-%s" % (tz, lc_all))
+    target = os.path.join(BUILD_DIR, "e2e-prefixes", name)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    with open(target + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.isdir(target):
+            _copy_prefix(WINEPREFIX, target)
+    return target
+
+
+def _copy_prefix(source, target):
+    # Hard links for the large, never written system files; real copies of
+    # the registry, which the wineserver rewrites.
+    partial = target + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    subprocess.run(["cp", "-al", source, partial], check=True)
+    for name in os.listdir(partial):
+        if name.endswith(".reg"):
+            os.remove(os.path.join(partial, name))
+            shutil.copy2(os.path.join(source, name), os.path.join(partial, name))
+    os.rename(partial, target)
+
+
+def wine_env(tz=DEFAULT_TZ, lc_all=DEFAULT_LC_ALL):
     env = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "HOME": os.environ.get("HOME", "/root"),
-        "WINEPREFIX": WINEPREFIX,
+        "WINEPREFIX": prefix_for(tz, lc_all),
         "WINEDEBUG": "-all",
         "WINEDLLOVERRIDES": "mscoree,mshtml=",
         "TZ": tz,
@@ -53,15 +90,15 @@ def wine_env(tz="UTC", lc_all="en_US.UTF-8"):
     return env
 
 
-def ensure_wineserver():
+def ensure_wineserver(env):
     """One persistent wineserver for the whole run; it ends 60 s after the last client.
 
     A first program started here brings up Wine's own service processes with
     no handles of a test's run to inherit."""
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
              "stderr": subprocess.DEVNULL}
-    subprocess.run(["wineserver", "-p60"], env=wine_env(), check=False, **quiet)
-    subprocess.run(["wine", LAUNCH_EXE], env=wine_env(), check=False, timeout=120, **quiet)
+    subprocess.run(["wineserver", "-p60"], env=env, check=False, **quiet)
+    subprocess.run(["wine", LAUNCH_EXE], env=env, check=False, timeout=120, **quiet)
 
 
 def wine_command_line(program, args):
@@ -202,12 +239,18 @@ class Sim:
         self.process = process
         self.log_path = log_path
         self.ready_path = ready_path
+        self.skip = 0
 
     def messages(self):
+        """The messages logged since the last mark()."""
         if not os.path.exists(self.log_path):
             return []
         with open(self.log_path, encoding="utf-8") as f:
-            return parse_log(f.read())
+            return parse_log(f.read())[self.skip:]
+
+    def mark(self):
+        """Later look-ups see only what is logged from now on."""
+        self.skip += len(self.messages())
 
     def copy_data(self, dwdata=None):
         return [m for m in self.messages()
@@ -249,15 +292,15 @@ class Sim:
 class QzTestCase(unittest.TestCase):
     """Base of every end-to-end test: a folder, a desktop and helpers to run qz."""
 
-    tz = "UTC"
-    lc_all = "en_US.UTF-8"
+    tz = DEFAULT_TZ
+    lc_all = DEFAULT_LC_ALL
 
     @classmethod
     def setUpClass(cls):
         for exe in (QZ_EXE, LAUNCH_EXE):
             if not os.path.exists(exe):
                 raise AssertionError("%s is not built" % exe)
-        ensure_wineserver()
+        ensure_wineserver(wine_env(cls.tz, cls.lc_all))
 
     def setUp(self):
         name = self.id().split(".", 1)[-1].replace(".", "-")
