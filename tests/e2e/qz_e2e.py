@@ -287,6 +287,26 @@ class Sim:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait(10)
+        # Ending the launcher ends the sim through its job; wait until its
+        # process (known by the log named on its command line) is really gone,
+        # so that no later lookup finds its window.
+        marker = win_path(self.log_path).encode("utf-8")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and _process_running(marker):
+            time.sleep(0.02)
+
+
+def _process_running(marker):
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if marker in f.read():
+                    return True
+        except OSError:
+            continue
+    return False
 
 
 class QzTestCase(unittest.TestCase):

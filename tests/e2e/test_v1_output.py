@@ -71,8 +71,12 @@ class MalformedVersion1Lists(QzTestCase):
     GOOD = b"D:\\x\\a.txt\r\nD:\\x\\b.txt\r\nD:\\y\\c.txt\r\n"
 
     def malformed(self, kind):
-        self.start_sim(self.FIXTURE, "--malformed", kind, name="sim-" + kind)
+        # One service at a time: each case stops its own before the next starts.
+        self.sims = getattr(self, "sims", 0) + 1
+        sim = self.start_sim(self.FIXTURE, "--malformed", kind,
+                             name="sim%d-%s" % (self.sims, kind))
         result = self.run_qz("-ipc1", timeout=ERROR_CASES_TIMEOUT)
+        sim.stop()
         self.assertEqual((result.code, result.stderr), (0, b""), result)
         return result.stdout
 

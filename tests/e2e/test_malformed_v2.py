@@ -1,0 +1,60 @@
+"""Broken version-2 lists: qz stays inside the message, writes what is valid, ends with 0."""
+
+from qz_e2e import QzTestCase, entry
+
+FIXTURE = [entry("C:\\data", "a.txt", size=1), entry("C:\\data", "b.txt", size=22),
+           entry("C:\\data", "c.txt", size=333)]
+GOOD = b"C:\\data\\a.txt\r\nC:\\data\\b.txt\r\nC:\\data\\c.txt\r\n"
+TIMEOUT = 60
+
+
+class MalformedVersion2Lists(QzTestCase):
+    def malformed(self, kind, *args):
+        # One service at a time: each case stops its own before the next starts.
+        self.sims = getattr(self, "sims", 0) + 1
+        sim = self.start_sim(FIXTURE, "--malformed", kind, name="sim%d-%s" % (self.sims, kind))
+        result = self.run_qz(*args, timeout=TIMEOUT)
+        sim.stop()
+        self.assertEqual((result.code, result.stderr), (0, b""), result)
+        return result.stdout
+
+    def test_no_crash_no_hang(self):
+        for kind in ("backwards", "long-text", "v2-no-terminator"):
+            for args in ([], ["-name", "-size", "-path-column"]):
+                with self.subTest(kind=kind, args=args):
+                    self.malformed(kind, *args)
+
+    def test_nothing_to_write(self):
+        for kind in ("v2-short-header", "cbdata-0"):
+            with self.subTest(kind=kind):
+                self.assertEqual(self.malformed(kind), b"")
+
+    def test_counts_past_the_end_still_write_the_real_items(self):
+        for kind in ("v2-count-past-end", "count-ffffffff"):
+            with self.subTest(kind=kind):
+                self.assertTrue(self.malformed(kind).startswith(GOOD))
+
+    def test_values_outside_the_message_are_not_carried(self):
+        self.assertEqual(self.malformed("v2-offset-outside"), b"\r\nC:\\data\\b.txt\r\n\r\n")
+
+    def test_text_whose_count_takes_the_terminator_place_ends_at_the_end(self):
+        # The claimed units reach exactly to the end of the message: a text
+        # without its terminator, which ends there.
+        self.assertEqual(self.malformed("v2-text-past-end"), GOOD)
+
+    def test_unknown_flag_bits_are_not_read(self):
+        self.assertEqual(self.malformed("all-flags"), GOOD)
+        self.assertEqual(self.malformed("all-flags", "-name", "-size"),
+                         b"a.txt" + b" " * 25 + b" " + b" " * 13 + b"1\r\n"
+                         + b"b.txt" + b" " * 25 + b" " + b" " * 12 + b"22\r\n"
+                         + b"c.txt" + b" " * 25 + b" " + b" " * 11 + b"333\r\n")
+
+    def test_overlapping_items_repeat_the_first(self):
+        self.assertEqual(self.malformed("overlapping"), b"C:\\data\\a.txt\r\n" * 3)
+
+    def test_broken_lists_in_every_output_format(self):
+        for kind in ("v2-offset-outside", "v2-text-past-end", "backwards"):
+            for args in (["-csv", "-name", "-size"], ["-vfl"], ["-export-txt", "out.txt"],
+                         ["-get-result-count"]):
+                with self.subTest(kind=kind, args=args):
+                    self.malformed(kind, *args)
