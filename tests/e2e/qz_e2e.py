@@ -10,6 +10,7 @@ The build folder comes from QZ_BUILD_DIR, the Wine prefix from QZ_WINEPREFIX.
 
 import fcntl
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -449,6 +450,66 @@ class QzTestCase(unittest.TestCase):
             self.assertEqual(result.stderr, stderr, result)
         if stdout is not None:
             self.assertEqual(result.stdout, stdout, result)
+
+    # ---- a real console: Wine's console inside tmux
+
+    def start_terminal(self, *args, width=100, height=25, stdin=None):
+        """Runs qz with args in a tmux pane of its own; see Terminal."""
+        terminal = Terminal(self, width, height)
+        self.addCleanup(terminal.close)
+        argv = self.launch_argv(wine_command_line(win_path(self.qz), args), self.qz)
+        command = "env -i %s %s" % (
+            " ".join(shlex.quote("%s=%s" % kv) for kv in sorted(self.env.items())),
+            " ".join(shlex.quote(a) for a in argv))
+        if stdin is not None:
+            command += " < " + shlex.quote(stdin)
+        terminal.start("cd %s && %s; echo \"[exit $?]\"; sleep 600" % (shlex.quote(self.folder),
+                                                                         command))
+        return terminal
+
+
+class Terminal:
+    """A detached tmux session on a private server: keys in, screen out."""
+
+    def __init__(self, case, width, height):
+        self.case = case
+        self.socket = "qz-e2e-" + uuid.uuid4().hex[:12]
+        self.width = width
+        self.height = height
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+
+    def start(self, command):
+        done = self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
+                         command)
+        self.case.assertEqual(done.returncode, 0, done.stderr)
+
+    def screen(self, escapes=False):
+        """The visible lines of the pane, with colour sequences when asked."""
+        done = self.tmux("capture-pane", "-p", *(["-e"] if escapes else []))
+        return done.stdout.decode("utf-8", "replace").split("\n")[:self.height]
+
+    def wait_for(self, check, what, timeout=30, escapes=False):
+        """Polls the screen until check(lines) holds; fails with the last screen."""
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.screen(escapes)
+            if check(lines):
+                return lines
+            if time.monotonic() > deadline:
+                self.case.fail("screen never showed %s:\n%s" % (what, "\n".join(lines)))
+            time.sleep(0.05)
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def literal(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    def close(self):
+        self.tmux("kill-server")
 
 
 def lines(*texts, encoding="cp1252"):

@@ -222,3 +222,17 @@ class CodePages(QzTestCase):
     def test_literal_star_in_a_highlighted_name(self):
         self.start_sim([entry("C:\\x", "a*b.txt")])
         self.assertRun(self.run_qz("-highlight", "b"), code=0, stdout=b"C:\\x\\a*b.txt\r\n")
+
+
+class PauseWithRedirectedOutput(QzTestCase):
+    def test_rows_are_written_unpaged(self):
+        # No console to page on: the same rows as without -pause, and no wait
+        # for keys (standard input is redirected too).
+        self.start_sim([entry("C:\\p", "n%03d" % i, size=i) for i in range(40)])
+        expected = rows(*("n%03d" % i + sp(27) + " " + sp(13 - len(str(i))) + str(i)
+                          for i in range(40)))
+        for switch in ("-pause", "-more"):
+            with self.subTest(switch=switch):
+                self.assertRun(self.run_qz(switch, "-name", "-size"), code=0, stdout=expected)
+        self.assertRun(self.run_qz("-pause", "-name", "-size", stdin=b"q q q\r\n"), code=0,
+                       stdout=expected)
