@@ -46,7 +46,10 @@ prepare_wine() {
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
     wineserver -w
   fi
-  wineserver -p60
+  # Wine's own service processes start with the first program and keep its
+  # output handles: give them none of ours.
+  wineserver -p60 >/dev/null 2>&1
+  wine "$win_dir/bench/win32/trivial-console.exe" >/dev/null 2>&1 </dev/null
 }
 
 if wants native; then
@@ -84,7 +87,7 @@ if wants startup; then
   echo
   echo "== whole-process start-up under Wine (target: qz at most 1.5 times the trivial program)"
   ready="$work/sim.ready"
-  (cd "$work" && exec wine "$win_dir/tools/velmora-sim/velmora-sim.exe" --ready-file \
+  (cd "$work" && exec wine "$win_dir/velmora-sim.exe" --ready-file \
        "$(winepath -w "$ready")" --lifetime 600000 >/dev/null 2>&1) &
   sim_pid=$!
   for _ in $(seq 300); do [[ -f "$ready" ]] && break; sleep 0.1; done

@@ -46,11 +46,29 @@ class LiteralConsole {
   UINT code_page_;
 };
 
-// Each date asks the locale for its order, as the auto form first did.
-std::size_t literal_date(qz::Options& options, char16_t* buffer, std::uint64_t date) {
+// The auto date form by the system alone: the zone in force looked up for
+// every date, the locale asked for its order every time, wsprintfW.
+std::size_t literal_date(char16_t* buffer, std::uint64_t date) {
+  auto* out = reinterpret_cast<wchar_t*>(buffer);
+  out[0] = 0;
+  if (date == qz::NO_VALUE) return 0;
+  const FILETIME ft{static_cast<DWORD>(date), static_cast<DWORD>(date >> 32)};
+  SYSTEMTIME utc, local;
+  bool ok =
+      FileTimeToSystemTime(&ft, &utc) && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+  if (!ok) {
+    FILETIME shifted;
+    ok = FileTimeToLocalFileTime(&ft, &shifted) && FileTimeToSystemTime(&shifted, &local);
+  }
+  if (!ok) return 0;
   wchar_t order[260];
-  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDATE, order, 260);
-  return qz::format_date(options, buffer, date);
+  const int first =
+      GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDATE, order, 260) ? order[0] - L'0' : 1;
+  int f[3] = {local.wDay, local.wMonth, local.wYear};
+  if (first == 0) f[0] = local.wMonth, f[1] = local.wDay;
+  if (first == 2) f[0] = local.wYear, f[1] = local.wMonth, f[2] = local.wDay;
+  return static_cast<std::size_t>(
+      wsprintfW(out, L"%02d/%02d/%02d %02d:%02d", f[0], f[1], f[2], local.wHour, local.wMinute));
 }
 
 bool is_date(std::uint32_t id) { return id == 8 || id == 9 || id == 10 || id == 14 || id == 15; }
@@ -71,7 +89,7 @@ bool cell_text(qz::Options& options, const qz::ResultListV2& list, std::uint32_t
     text = std::u16string_view(buffer, qz::format_size(options, buffer, wide));
   } else if (is_date(id)) {
     if (!qz::read_u64(list, i, id, wide)) return false;
-    text = std::u16string_view(buffer, literal_date(options, buffer, wide));
+    text = std::u16string_view(buffer, literal_date(buffer, wide));
   } else if (id == qz::COLUMN_ATTRIBUTES || id == qz::COLUMN_RUN_COUNT) {
     if (!qz::read_u32(list, i, id, narrow)) return false;
     text = std::u16string_view(buffer, id == qz::COLUMN_ATTRIBUTES
@@ -163,8 +181,8 @@ void quoted(LiteralExport& out, std::u16string_view text) {
   out.write(field);
 }
 
-void csv_field(LiteralExport& out, qz::Options& options, const qz::ResultListV2& list,
-               std::uint32_t i, std::uint32_t id) {
+void csv_field(LiteralExport& out, const qz::ResultListV2& list, std::uint32_t i,
+               std::uint32_t id) {
   char16_t buffer[qz::TEXT_FIELD_UNITS];
   std::uint64_t value = 0;
   if (id == qz::COLUMN_SIZE) {
@@ -172,7 +190,7 @@ void csv_field(LiteralExport& out, qz::Options& options, const qz::ResultListV2&
     const bool folder = (qz::item_flags(list, i) & qz::ITEM_FOLDER) != 0;
     if (!(folder && value == qz::NO_VALUE)) out.write({buffer, qz::format_decimal(buffer, value)});
   } else if (is_date(id)) {
-    if (qz::read_u64(list, i, id, value)) out.write({buffer, literal_date(options, buffer, value)});
+    if (qz::read_u64(list, i, id, value)) out.write({buffer, literal_date(buffer, value)});
   } else {
     std::u16string_view text;
     std::u16string scratch;
@@ -203,7 +221,7 @@ void literal_export(const wchar_t* path, qz::Options& options, const qz::ResultL
   for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) {
     for (int j = 0; csv && j < options.columns.count; ++j) {
       if (j > 0) out.write(u",");
-      csv_field(out, options, list, i, options.columns.ids[j]);
+      csv_field(out, list, i, options.columns.ids[j]);
     }
     std::u16string_view text;
     std::u16string scratch;
