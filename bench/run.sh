@@ -24,6 +24,7 @@ native_dir="$(realpath -m "${QZ_BENCH_DIR:-build/bench}")"
 win_dir="$(realpath -m "${QZ_BENCH_WIN_DIR:-build/bench-win}")"
 export WINEPREFIX="$(realpath -m "${QZ_BENCH_WINEPREFIX:-build/bench-wineprefix}")"
 export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
 rows="${QZ_BENCH_ROWS:-1000000}"
 runs="${QZ_BENCH_RUNS:-5}"
 literal_runs="${QZ_BENCH_LITERAL_RUNS:-3}"
@@ -41,10 +42,12 @@ wants() { [[ " $skip " != *" $1 "* ]]; }
 
 # A prefix of its own, so that stopping its server touches nothing else.
 prepare_wine() {
-  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    wineboot -i >/dev/null 2>&1
+  if [[ ! -f "$WINEPREFIX/.qz-ready" ]]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
     wineserver -w
+    touch "$WINEPREFIX/.qz-ready"
   fi
   # Wine's own service processes start with the first program and keep its
   # output handles: give them none of ours.
