@@ -8,6 +8,7 @@ so tests may run side by side). The folder is kept when the test fails.
 The build folder comes from QZ_BUILD_DIR, the Wine prefix from QZ_WINEPREFIX.
 """
 
+import datetime
 import fcntl
 import os
 import shlex
@@ -197,12 +198,6 @@ def decode_query_v1(data):
     return query
 
 
-def decode_run_count(dwdata, data):
-    if dwdata == 22:
-        return {"count": struct.unpack_from("<I", data, 0)[0], "file_name": _utf16z(data[4:])}
-    return {"file_name": _utf16z(data)}
-
-
 # ---- fixtures ----------------------------------------------------------------
 
 NO_VALUE = "-"
@@ -224,7 +219,6 @@ def folder(path, name, **fields):
 
 def filetime(year, month, day, hour=0, minute=0, second=0):
     """The FILETIME of a UTC moment: 100 ns ticks since 1601-01-01."""
-    import datetime
     moment = datetime.datetime(year, month, day, hour, minute, second)
     delta = moment - datetime.datetime(1601, 1, 1)
     return (delta.days * 86400 + delta.seconds) * 10_000_000
@@ -354,8 +348,9 @@ class QzTestCase(unittest.TestCase):
     def write_file(self, name, data):
         full = self.path(name)
         os.makedirs(os.path.dirname(full), exist_ok=True)
-        mode = "wb" if isinstance(data, bytes) else "w"
-        with open(full, mode, **({} if mode == "wb" else {"encoding": "utf-8", "newline": ""})) as f:
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        with open(full, "wb") as f:
             f.write(data)
         return full
 
@@ -511,7 +506,3 @@ class Terminal:
     def close(self):
         self.tmux("kill-server")
 
-
-def lines(*texts, encoding="cp1252"):
-    """The bytes of output lines, each followed by CRLF."""
-    return b"".join(t.encode(encoding) + CRLF for t in texts)

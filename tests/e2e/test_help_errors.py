@@ -17,7 +17,8 @@ class HelpText(QzTestCase):
         # Guards the expected text itself against a slip in transcription.
         self.assertEqual(len(HELP_LINES), 155)
         self.assertEqual(HELP_BYTES.count(b"\r\n"), 155)
-        self.assertTrue(HELP_BYTES.startswith(b"QZ 1.1.0.13\r\nUsage: qz.exe [options] search text\r\n"))
+        self.assertTrue(
+            HELP_BYTES.startswith(b"QZ 1.1.0.13\r\nUsage: qz.exe [options] search text\r\n"))
         self.assertTrue(HELP_BYTES.endswith(b"Use ^ to escape \\, &, |, >, < and ^.\r\n"))
 
     def test_help_tokens_are_unknown_switches(self):
