@@ -128,8 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     fuzz::require(qz::run() == 0);
   } catch (const fake::ExitCalled&) {
-  } catch (const fake::WouldBlock&) {
+    // The numbered errors end a run; their codes are the only ones.
+    fuzz::require(!fake::state().exits.empty() && fake::state().exits.back() >= 1 &&
+                  fake::state().exits.back() <= 10);
   }
+  // The service answers every accepted query, so waiting for ever (the
+  // double's WouldBlock) is a finding: it is not caught.
   for (const fake::SentMessage& sent : fake::state().sent) {
     if (sent.message == os::WM_COPYDATA_CODE &&
         (sent.code == qz::QUERY_V1 || sent.code == qz::QUERY_V2)) {

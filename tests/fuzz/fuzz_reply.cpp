@@ -1,6 +1,8 @@
 // Any WM_COPYDATA a service could send (any dwData, any cbData, any bytes)
 // through reply_window_proc, with output options, columns, console geometry
-// and Pager keys chosen by the first bytes of the input.
+// and Pager keys chosen by the first bytes of the input. Nothing a service
+// sends may crash, read outside the message, wait for ever or end the run
+// with an error.
 #include <cstring>
 #include <memory>
 
@@ -128,9 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uintptr_t code = choose_code(in);
     finalise(o, to_file);
     deliver(o, code, in.rest(), in.rest_size());
-  } catch (const fake::ExitCalled&) {
   } catch (const fake::WouldBlock&) {
+    // Only the Pager waits, for keys that ran out.
+    fuzz::require(fake::state().input.empty());
   }
+  // No reply, however malformed, is a fatal error: ExitCalled is not caught.
   qz::set_fatal_context(nullptr);
   return 0;
 }
