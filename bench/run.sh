@@ -51,7 +51,7 @@ prepare_wine() {
   fi
   # Wine's own service processes start with the first program and keep its
   # output handles: give them none of ours.
-  wineserver -p60 >/dev/null 2>&1
+  wineserver -p60 >/dev/null 2>&1 || true   # one may be running already
   wine "$win_dir/bench/win32/trivial-console.exe" >/dev/null 2>&1 </dev/null
 }
 
@@ -61,7 +61,7 @@ if wants native; then
 fi
 if wants win32 || wants startup; then
   cmake --preset windows -B "$win_dir" >/dev/null
-  cmake --build "$win_dir" -j 8 --target qz qz-bench trivial-console velmora-sim
+  cmake --build "$win_dir" -j 8 --target qz qz-bench trivial-console trivial-window velmora-sim
   prepare_wine
 fi
 
@@ -95,15 +95,20 @@ if wants startup; then
   sim_pid=$!
   for _ in $(seq 300); do [[ -f "$ready" ]] && break; sleep 0.1; done
   [[ -f "$ready" ]] || { echo "velmora-sim did not start"; exit 1; }
-  (cd "$work" && hyperfine --warmup 3 --runs 30 --export-json "$work/startup.json" \
-       -n "qz.exe -size -dm notes" "wine '$win_dir/qz.exe' -size -dm notes" \
-       -n "trivial-console.exe" "wine '$win_dir/bench/win32/trivial-console.exe'")
+  # trivial-window.exe does only what the window system asks of qz before its
+  # first message: it shows how much of the difference is the system's.
+  (cd "$work" && hyperfine -N --warmup 3 --runs 30 --export-json "$work/startup.json" \
+       -n "qz.exe -size -dm notes" "wine $win_dir/qz.exe -size -dm notes" \
+       -n "trivial-console.exe" "wine $win_dir/bench/win32/trivial-console.exe" \
+       -n "trivial-window.exe" "wine $win_dir/bench/win32/trivial-window.exe")
   python3 - "$work/startup.json" <<'EOF'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
-qz, trivial = results[0]["median"], results[1]["median"]
-verdict = "met" if qz / trivial <= 1.5 else "MISSED"
-print(f"start-up: qz {qz * 1000:.1f} ms, trivial {trivial * 1000:.1f} ms (medians), "
-      f"ratio {qz / trivial:.2f}, target 1.50: {verdict}")
+qz, console, window = (r["median"] * 1000 for r in results)
+verdict = "met" if qz / console <= 1.5 else "MISSED"
+print(f"start-up medians: qz {qz:.1f} ms, trivial console {console:.1f} ms, "
+      f"trivial window {window:.1f} ms")
+print(f"qz / trivial console {qz / console:.2f} (target 1.50: {verdict}); "
+      f"qz / trivial window {qz / window:.2f}")
 EOF
 fi
