@@ -264,9 +264,16 @@ class Sim:
                 out.append((1, decode_query_v1(m.data), m.result))
         return out
 
+    def wait_started(self, timeout=READY_TIMEOUT):
+        """Until the sim runs: it creates its log first, before any window."""
+        self._wait_for(self.log_path, timeout)
+
     def wait_ready(self, timeout=READY_TIMEOUT):
+        self._wait_for(self.ready_path, timeout)
+
+    def _wait_for(self, path, timeout):
         deadline = time.monotonic() + timeout
-        while not os.path.exists(self.ready_path):
+        while not os.path.exists(path):
             if self.process.poll() is not None:
                 self.case.fail("velmora-sim ended before its window existed (code %r); see %s"
                                % (self.process.returncode, self.case.folder))

@@ -35,6 +35,7 @@ class WaitForTheWindow(QzTestCase):
 
     def test_window_that_appears_later_is_found(self):
         sim = self.start_sim(FIXTURE, "--appear-after", "500", wait=False)
+        sim.wait_started()
         result = self.run_qz("-timeout", "2000", "abc")
         self.assertRun(result, code=0, stdout=ROW)
         self.assertEqual(len(sim.queries()), 1)
