@@ -24,7 +24,25 @@ unsigned folded(char16_t unit) {
 }
 
 int compare_folded(const ResultListV1& list, std::uint32_t a, std::uint32_t b) {
-  for (std::size_t i = 0;; ++i) {
+  // While both texts lie inside the message their units are read without a
+  // bounds test and folded only where they differ: the re-sort of a large
+  // list spends most of its time here.
+  std::size_t i = 0;
+  const std::uint32_t later = a > b ? a : b;
+  if (later < list.size) {
+    const std::size_t inside = (list.size - later) / 2;
+    for (; i < inside; ++i) {
+      const char16_t ua = load_unit(list.data + a + 2 * i);
+      const char16_t ub = load_unit(list.data + b + 2 * i);
+      if (ua == ub) {
+        if (ua == 0) return 0;
+        continue;
+      }
+      const unsigned fa = folded(ua), fb = folded(ub);
+      if (fa != fb) return static_cast<int>(fa) - static_cast<int>(fb);
+    }
+  }
+  for (;; ++i) {
     const unsigned ua = folded(unit_at(list, a, i));
     const unsigned ub = folded(unit_at(list, b, i));
     if (ua != ub || ua == 0) return static_cast<int>(ua) - static_cast<int>(ub);

@@ -43,9 +43,13 @@ bool filetime_to_system_time(std::uint64_t filetime, SystemTime& out) {
 }
 
 bool system_time_to_local(const SystemTime& utc, SystemTime& local) {
+  // The zone in force, read once per run: with no zone given, the system
+  // reads it anew on every call, most of the cost of a million dates.
+  static TIME_ZONE_INFORMATION zone;
+  static const bool zone_read = GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
   const SYSTEMTIME in = to_native(utc);
   SYSTEMTIME st;
-  if (!SystemTimeToTzSpecificLocalTime(nullptr, &in, &st)) return false;
+  if (!SystemTimeToTzSpecificLocalTime(zone_read ? &zone : nullptr, &in, &st)) return false;
   local = from_native(st);
   return true;
 }
