@@ -37,10 +37,11 @@ class MalformedVersion2Lists(QzTestCase):
     def test_values_outside_the_message_are_not_carried(self):
         self.assertEqual(self.malformed("v2-offset-outside"), b"\r\nC:\\data\\b.txt\r\n\r\n")
 
-    def test_text_whose_count_takes_the_terminator_place_ends_at_the_end(self):
-        # The claimed units reach exactly to the end of the message: a text
-        # without its terminator, which ends there.
-        self.assertEqual(self.malformed("v2-text-past-end"), GOOD)
+    def test_text_whose_count_runs_past_the_end_is_not_carried(self):
+        # The last item's text claims units beyond the message: its column
+        # writes nothing, the items before it are whole.
+        self.assertEqual(self.malformed("v2-text-past-end"),
+                         b"C:\\data\\a.txt\r\nC:\\data\\b.txt\r\n\r\n")
 
     def test_unknown_flag_bits_are_not_read(self):
         self.assertEqual(self.malformed("all-flags"), GOOD)

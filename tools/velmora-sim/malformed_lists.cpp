@@ -15,6 +15,9 @@ constexpr std::wstring_view kKinds[] = {
     L"backwards",         L"long-text"};
 
 constexpr std::size_t kLongText = 100000;
+// How far v2-text-past-end's text runs past the end of the list: units
+// beyond it, not just a missing terminator (v2-no-terminator's case).
+constexpr std::uint32_t kUnitsPastEnd = 4;
 
 int layout_version(std::wstring_view kind, int query_version) {
   if (kind.starts_with(L"v1-")) return 1;
@@ -60,9 +63,8 @@ void break_v2(std::wstring_view kind, Bytes& list) {
     set_u32(list, item(0) + 4, static_cast<std::uint32_t>(size));
     if (count > 1) set_u32(list, item(count - 1) + 4, 0xFFFFFFF8u);
   } else if (kind == L"v2-text-past-end" && count > 0) {
-    // The last item's first text claims one unit more than the list holds.
     std::size_t at = get_u32(list, item(count - 1) + 4);
-    set_u32(list, at, static_cast<std::uint32_t>((size - at - 6) / 2 + 1));
+    set_u32(list, at, static_cast<std::uint32_t>((size - at - 4) / 2 + kUnitsPastEnd));
   } else if (kind == L"v2-no-terminator") {
     list.resize(size - 2);
   } else if (kind == L"count-ffffffff") {

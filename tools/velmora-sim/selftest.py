@@ -467,7 +467,7 @@ class Malformed(SimCase):
         data = self.broken("v2-text-past-end", flags=0x10)  # no text asked: the filename
         last = self.item(data, 2, 2, 4)
         length = struct.unpack_from("<I", data, last)[0]
-        self.assertEqual(last + 4 + 2 * length + 2, len(data) + 2)
+        self.assertEqual(last + 4 + 2 * length, len(data) + 2 * 4)
 
     def test_all_flags_and_long_text(self):
         data = self.broken("all-flags", flags=0x1)
