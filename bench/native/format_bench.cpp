@@ -17,16 +17,23 @@ std::vector<std::uint64_t> values_of(std::uint32_t column) {
   return values;
 }
 
+// Every value of the list through one formatter.
+template <typename Format>
+void format_all(benchmark::State& state, const std::vector<std::uint64_t>& values, Format format) {
+  char16_t buffer[qz::TEXT_FIELD_UNITS];
+  for (auto _ : state) {
+    for (std::uint64_t value : values) benchmark::DoNotOptimize(format(buffer, value));
+  }
+  state.SetItemsProcessed(state.iterations() * values.size());
+}
+
 void BM_FormatSize(benchmark::State& state) {
   static const std::vector<std::uint64_t> sizes = values_of(qz::COLUMN_SIZE);
   qz::Options options;
   options.size_format = static_cast<std::uint32_t>(state.range(0));
-  char16_t buffer[qz::TEXT_FIELD_UNITS];
-  for (auto _ : state) {
-    for (std::uint64_t size : sizes)
-      benchmark::DoNotOptimize(qz::format_size(options, buffer, size));
-  }
-  state.SetItemsProcessed(state.iterations() * sizes.size());
+  format_all(state, sizes, [&](char16_t* buffer, std::uint64_t size) {
+    return qz::format_size(options, buffer, size);
+  });
 }
 
 // Through the test double's calendar: qz's share is what this measures
@@ -36,12 +43,9 @@ void BM_FormatDate(benchmark::State& state) {
   fake::reset();
   qz::Options options;
   options.date_format = static_cast<std::uint32_t>(state.range(0));
-  char16_t buffer[qz::TEXT_FIELD_UNITS];
-  for (auto _ : state) {
-    for (std::uint64_t date : dates)
-      benchmark::DoNotOptimize(qz::format_date(options, buffer, date));
-  }
-  state.SetItemsProcessed(state.iterations() * dates.size());
+  format_all(state, dates, [&](char16_t* buffer, std::uint64_t date) {
+    return qz::format_date(options, buffer, date);
+  });
   state.counters["locale_queries"] = fake::state().locale_queries;
 }
 
