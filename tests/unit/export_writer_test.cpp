@@ -77,6 +77,8 @@ const BufferCase buffer_cases[] = {
     {"converted_text_past_the_stack_area", 100, u'\u00e9', 300, 0, BUFFER - 100 - 600},
 };
 
+void PrintTo(const BufferCase& c, std::ostream* out) { *out << c.name; }
+
 class ExportBufferTest : public ExportWriterTest,
                          public ::testing::WithParamInterface<BufferCase> {};
 

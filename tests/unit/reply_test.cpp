@@ -99,6 +99,9 @@ struct SortCase {
   std::string expected;
 };
 
+// Test names show the case's description, not its bytes.
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.what; }
+
 class SortV1 : public Reply, public testing::WithParamInterface<SortCase> {};
 
 TEST_P(SortV1, OnlySortThreeReordersByFoldedPathThenName) {
