@@ -60,8 +60,10 @@ class Readiness(QzTestCase):
         self.assertEqual(len(sim.queries()), 1)
 
     def test_query_waits_until_the_service_has_loaded(self):
-        sim = self.start_sim(FIXTURE, "--loading", "700", "--status0", "1")
-        self.assertRun(self.run_qz("-timeout", "10000", "abc"), code=0, stdout=ROW)
+        # Loading outlasts qz's own start-up even on a loaded machine, so qz
+        # sees the service loading before it sees it ready.
+        sim = self.start_sim(FIXTURE, "--loading", "3000", "--status0", "1")
+        self.assertRun(self.run_qz("-timeout", "20000", "abc"), code=0, stdout=ROW)
         answers = [m.result for m in sim.messages() if m.msg == 1024 and m.wparam == 401]
         self.assertGreater(len(answers), 1)
         self.assertEqual(answers[-1] != 0, True, answers)
