@@ -39,7 +39,9 @@ void BM_SortV1ByPath(benchmark::State& state) {
   std::vector<qz::ItemV1> items(list.items_in_bounds);
   for (auto _ : state) {
     for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) items[i] = qz::item_v1(list, i);
-    qz::sort_v1_items(items, list);
+    std::sort(items.begin(), items.end(), [&](const qz::ItemV1& a, const qz::ItemV1& b) {
+      return qz::compare_v1_items(a, b, list) < 0;
+    });
     benchmark::DoNotOptimize(items.data());
   }
   state.SetItemsProcessed(state.iterations() * list.items_in_bounds);

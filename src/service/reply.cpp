@@ -1,5 +1,6 @@
 #include "service/reply.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ void write_v1_items(Options& options, const ResultListV1& list) {
   // The received block belongs to the sender: sort a copy of its records.
   std::vector<ItemV1> items(list.items_in_bounds);
   for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) items[i] = item_v1(list, i);
-  sort_v1_items(items, list);
+  std::sort(items.begin(), items.end(),
+            [&list](const ItemV1& a, const ItemV1& b) { return compare_v1_items(a, b, list) < 0; });
   for (const ItemV1& item : items) write_v1_item(options, list, item);
 }
 

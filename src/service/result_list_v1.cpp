@@ -1,7 +1,5 @@
 #include "service/result_list_v1.h"
 
-#include <algorithm>
-
 #include "service/wire_bytes.h"
 
 namespace qz {
@@ -51,42 +49,6 @@ int compare_folded(const ResultListV1& list, std::uint32_t a, std::uint32_t b) {
   }
 }
 
-// The first four folded units of a text, the first in the highest bits;
-// units after the terminator count as 0. Comparing two keys orders the
-// texts as compare_folded does over those units.
-std::uint64_t folded_prefix(const ResultListV1& list, std::uint32_t offset) {
-  std::uint64_t key = 0;
-  bool ended = false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const unsigned unit = ended ? 0u : folded(unit_at(list, offset, i));
-    ended = ended || unit == 0;
-    key = (key << 16) | unit;
-  }
-  return key;
-}
-
-// A key holding a 0 unit covers its whole text.
-bool covers_text(std::uint64_t key) {
-  for (int shift = 0; shift < 64; shift += 16) {
-    if (((key >> shift) & 0xFFFFu) == 0) return true;
-  }
-  return false;
-}
-
-struct KeyedItem {
-  std::uint64_t path_key;
-  std::uint64_t name_key;
-  ItemV1 item;
-};
-
-// compare_folded's sign for two texts, deciding from their keys first.
-int compare_keyed(const ResultListV1& list, std::uint64_t key_a, std::uint64_t key_b,
-                  std::uint32_t a, std::uint32_t b) {
-  if (key_a != key_b) return key_a < key_b ? -1 : 1;
-  if (covers_text(key_a)) return 0;
-  return compare_folded(list, a, b);
-}
-
 }  // namespace
 
 ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size) {
@@ -128,23 +90,6 @@ int compare_v1_items(const ItemV1& a, const ItemV1& b, const ResultListV1& list)
   const int paths = compare_folded(list, a.path_offset, b.path_offset);
   if (paths != 0) return paths < 0 ? -1 : 1;
   return compare_folded(list, a.name_offset, b.name_offset);
-}
-
-void sort_v1_items(std::vector<ItemV1>& items, const ResultListV1& list) {
-  std::vector<KeyedItem> keyed;
-  keyed.reserve(items.size());
-  for (const ItemV1& item : items) {
-    keyed.push_back({folded_prefix(list, item.path_offset), folded_prefix(list, item.name_offset),
-                     item});
-  }
-  std::sort(keyed.begin(), keyed.end(), [&list](const KeyedItem& a, const KeyedItem& b) {
-    const int paths =
-        compare_keyed(list, a.path_key, b.path_key, a.item.path_offset, b.item.path_offset);
-    if (paths != 0) return paths < 0;
-    return compare_keyed(list, a.name_key, b.name_key, a.item.name_offset, b.item.name_offset) <
-           0;
-  });
-  for (std::size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].item;
 }
 
 }  // namespace qz

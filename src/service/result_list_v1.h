@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qz {
 
@@ -40,10 +39,5 @@ std::u16string_view text_v1(const ResultListV1& list, std::uint32_t offset,
 // Path, then name, both with only 'A'-'Z' folded to lower case: the order
 // of the local re-sort by path.
 int compare_v1_items(const ItemV1& a, const ItemV1& b, const ResultListV1& list);
-
-// Sorts the records by compare_v1_items. Each record carries the first
-// folded units of its path and name, so most comparisons are decided
-// without reaching into the list.
-void sort_v1_items(std::vector<ItemV1>& items, const ResultListV1& list);
 
 }  // namespace qz
