@@ -120,7 +120,7 @@ struct SystemTime {
 };
 
 bool filetime_to_system_time(std::uint64_t filetime, SystemTime& out);         // FileTimeToSystemTime
-bool system_time_to_local(const SystemTime& utc, SystemTime& local);           // SystemTimeToTzSpecificLocalTime(NULL, ...)
+bool system_time_to_local(const SystemTime& utc, SystemTime& local);           // SystemTimeToTzSpecificLocalTime with the zone in force, read once
 bool filetime_to_local_filetime(std::uint64_t filetime, std::uint64_t& local); // FileTimeToLocalFileTime
 // GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDATE) into 260 characters;
 // false when the call fails, else the first character.
