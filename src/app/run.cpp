@@ -10,7 +10,6 @@
 #include "output/column_rules.h"
 #include "output/console_text.h"
 #include "platform/os.h"
-#include "service/reply.h"
 #include "service/run_count.h"
 #include "service/search_text.h"
 #include "service/service_window.h"
@@ -23,8 +22,8 @@ enum class Next { FINALISE, CLEAN_UP };
 
 void start_up(Options& options) {
   probe_console(options);
-  os::set_copy_data_handler(reply_window_proc, &options);
-  options.reply_window = create_reply_window(options);
+  // Also routes the window's WM_COPYDATA to reply_window_proc.
+  create_reply_window(options);
   init_search_buffers(options);
   load_settings_file(options);
 }
