@@ -4,6 +4,7 @@
 //
 //   qz-bench.exe [--rows N] [--runs K] [--literal-runs L] [--case NAME]
 //   qz-bench.exe --memory NAME      peak memory of one qz run, in a process of its own
+//   qz-bench.exe --profile NAME     only qz's runs of one case, for a profiler
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <psapi.h>
@@ -35,6 +36,7 @@ struct Settings {
   int literal_runs = 3;
   std::string only;
   std::string memory;
+  std::string profile;
 };
 
 Settings parse(int argc, char** argv) {
@@ -47,6 +49,7 @@ Settings parse(int argc, char** argv) {
     if (key == "--literal-runs") s.literal_runs = std::atoi(value);
     if (key == "--case") s.only = value;
     if (key == "--memory") s.memory = value;
+    if (key == "--profile") s.profile = value;
   }
   return s;
 }
@@ -138,10 +141,24 @@ void measure_memory(const Case& c, const Settings& s) {
       c.name, list.size / mib, over_list, (static_cast<double>(built) - before - list.size) / mib);
 }
 
+// Builds the list once and runs only qz, so that a profile shows qz's work.
+void profile(const Case& c, const Settings& s) {
+  const bench::ListBytes list = bench::build_case_list(c, s.rows);
+  std::vector<double> qz;
+  for (int run = 0; run < s.runs; ++run) qz.push_back(bench::run_qz(c, list, out_path(c, L"qz")));
+  std::printf("%s: qz median %.1f ms over %d runs\n", c.name, median(qz), s.runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Settings s = parse(argc, argv);
+  if (!s.profile.empty()) {
+    for (const Case& c : kCases) {
+      if (selected(c, s.profile)) profile(c, s);
+    }
+    return 0;
+  }
   if (!s.memory.empty()) {
     for (const Case& c : kCases) {
       if (selected(c, s.memory)) measure_memory(c, s);

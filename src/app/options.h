@@ -6,12 +6,21 @@
 #include <vector>
 
 #include "output/columns.h"
+#include "output/local_time.h"
 #include "platform/os.h"
 
 namespace qz {
 
 inline constexpr int TEXT_FIELD_UNITS = 260;      // names, paths, formatted values
 inline constexpr int SEARCH_TEXT_UNITS = 65536;   // SearchText and FilterText
+
+// Redirected output waiting to be written: a fixed block, allocated with
+// the first text, of which the first `size` bytes are held.
+struct PendingBytes {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  bool empty() const { return size == 0; }
+};
 
 // Standard output as probed at start-up, and the attribute being written in.
 struct ConsoleState {
@@ -36,7 +45,7 @@ struct ConsoleState {
 
   // Bytes for redirected output not yet handed to the system; flushed
   // before anything else reaches the process's output or error handles.
-  std::vector<char> pending;
+  PendingBytes pending;
   // Set once a write to redirected output failed (the reader went away);
   // from then on nothing more is produced.
   bool output_closed = false;
@@ -116,6 +125,8 @@ struct Options {
 
   // The locale's date order, asked once per run (-1 until asked).
   int date_order = -1;
+  // Zone offsets already asked, for the dates still to come.
+  ZoneCache zone_cache;
 
   ConsoleState console;
   PagerState pager;

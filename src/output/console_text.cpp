@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/options.h"
 
@@ -11,6 +13,7 @@ namespace qz {
 namespace {
 
 constexpr std::size_t BLOCK_BYTES = 65536;
+constexpr std::size_t PENDING_BYTES = 2 * BLOCK_BYTES;
 
 bool is_ascii_identity(std::uint32_t code_page) {
   static constexpr std::uint32_t pages[] = {0,    437,  850,  932,  936,  949,  950,  1250, 1251,
@@ -47,74 +50,126 @@ void write_block(ConsoleState& console, const char* data, std::size_t size) {
   auto wanted = static_cast<std::uint32_t>(size);
   if (!os::write_file(console.output_handle, data, wanted, written) || written != wanted) {
     console.output_closed = true;
-    console.pending.clear();
+    console.pending.size = 0;
   }
 }
 
+// Writes every full block held and keeps the rest at the start.
 void hand_out_full_blocks(ConsoleState& console) {
+  PendingBytes& pending = console.pending;
   std::size_t done = 0;
-  while (!console.output_closed && console.pending.size() - done >= BLOCK_BYTES) {
-    write_block(console, console.pending.data() + done, BLOCK_BYTES);
+  while (!console.output_closed && pending.size - done >= BLOCK_BYTES) {
+    write_block(console, pending.bytes.get() + done, BLOCK_BYTES);
     done += BLOCK_BYTES;
   }
   if (console.output_closed || done == 0) return;
-  console.pending.erase(console.pending.begin(),
-                        console.pending.begin() + static_cast<std::ptrdiff_t>(done));
+  pending.size -= done;
+  std::memmove(pending.bytes.get(), pending.bytes.get() + done, pending.size);
 }
 
-void reserve_pending(ConsoleState& console) {
-  if (console.pending.capacity() < 2 * BLOCK_BYTES) console.pending.reserve(2 * BLOCK_BYTES);
+void write_all_pending(ConsoleState& console) {
+  PendingBytes& pending = console.pending;
+  if (console.output_closed || pending.size == 0) return;
+  write_block(console, pending.bytes.get(), pending.size);
+  pending.size = 0;
 }
 
-// Copies a text that is plain ASCII straight into pending; false (and
-// nothing appended) when it is not.
-bool append_ascii(std::vector<char>& pending, std::u16string_view text) {
-  const std::size_t old_size = pending.size();
-  pending.resize(old_size + text.size());
-  char* out = pending.data() + old_size;
-  for (char16_t unit : text) {
-    if (unit >= 0x80) {
-      pending.resize(old_size);
-      return false;
-    }
-    *out++ = static_cast<char>(unit);
+// Room for `bytes` more at the end of pending, or null when they could
+// never fit; the room is only taken by committing it.
+char* room_for(ConsoleState& console, std::size_t bytes) {
+  PendingBytes& pending = console.pending;
+  if (!pending.bytes) pending.bytes = std::make_unique<char[]>(PENDING_BYTES);
+  if (bytes > PENDING_BYTES - pending.size) {
+    hand_out_full_blocks(console);
+    if (bytes > PENDING_BYTES - pending.size) write_all_pending(console);
+    if (bytes > PENDING_BYTES || console.output_closed) return nullptr;
   }
-  return true;
+  return pending.bytes.get() + pending.size;
 }
 
-// Converts into the tail of pending; the text is converted on its own so
-// the bytes are those of one conversion per text.
+void commit(ConsoleState& console, std::size_t bytes) {
+  console.pending.size += bytes;
+  if (console.pending.size >= BLOCK_BYTES) hand_out_full_blocks(console);
+}
+
+// Copies a text into `out` as bytes; false when a unit is not plain ASCII
+// (the bytes copied then mean nothing).
+bool copy_ascii(char* out, const char16_t* text, std::size_t units) {
+  char16_t all = 0;
+  for (std::size_t i = 0; i < units; ++i) {
+    all |= text[i];
+    out[i] = static_cast<char>(text[i]);
+  }
+  return all < 0x80;
+}
+
+// Bytes too many for pending are handed out in pieces of it.
+void append_bytes(ConsoleState& console, const char* bytes, std::size_t size) {
+  while (size > 0 && !console.output_closed) {
+    const std::size_t piece = std::min(size, BLOCK_BYTES);
+    char* out = room_for(console, piece);
+    if (out == nullptr) return;
+    std::memcpy(out, bytes, piece);
+    commit(console, piece);
+    bytes += piece;
+    size -= piece;
+  }
+}
+
+// The text is converted on its own, so the bytes are those of one
+// conversion per text: straight into pending when four bytes a unit are
+// sure to be room enough, else by the size the conversion asks for.
 void append_converted(ConsoleState& console, std::u16string_view text) {
-  std::vector<char>& pending = console.pending;
-  const std::size_t old_size = pending.size();
   const int units = static_cast<int>(text.size());
-  std::size_t room = text.size() * 4;
-  int bytes = 0;
-  if (room <= INT_MAX / 2) {
-    pending.resize(old_size + room);
-    bytes = os::wide_to_multibyte(console.code_page, text.data(), units,
-                                  pending.data() + old_size, static_cast<int>(room));
-  }
-  if (bytes == 0) {
-    // Expanding code pages need more room than four bytes a unit.
-    int needed =
-        os::wide_to_multibyte(console.code_page, text.data(), units, nullptr, 0);
-    if (needed > 0) {
-      pending.resize(old_size + static_cast<std::size_t>(needed));
-      bytes = os::wide_to_multibyte(console.code_page, text.data(), units,
-                                    pending.data() + old_size, needed);
+  if (text.size() <= BLOCK_BYTES / 4) {
+    char* out = room_for(console, text.size() * 4);
+    if (out == nullptr) return;
+    const int bytes = os::wide_to_multibyte(console.code_page, text.data(), units, out,
+                                            static_cast<int>(text.size() * 4));
+    if (bytes > 0) {
+      commit(console, static_cast<std::size_t>(bytes));
+      return;
     }
   }
-  pending.resize(old_size + static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+  // Long texts, and code pages that need more than four bytes a unit.
+  if (text.size() > INT_MAX / 8) return;
+  const int needed = os::wide_to_multibyte(console.code_page, text.data(), units, nullptr, 0);
+  if (needed <= 0) return;
+  const auto size = static_cast<std::size_t>(needed);
+  if (char* out = size <= BLOCK_BYTES ? room_for(console, size) : nullptr) {
+    if (os::wide_to_multibyte(console.code_page, text.data(), units, out, needed) > 0) {
+      commit(console, size);
+    }
+    return;
+  }
+  std::vector<char> converted(size);
+  const int bytes =
+      os::wide_to_multibyte(console.code_page, text.data(), units, converted.data(), needed);
+  if (bytes > 0) append_bytes(console, converted.data(), static_cast<std::size_t>(bytes));
 }
 
 void append_redirected(ConsoleState& console, std::u16string_view text) {
   if (console.output_closed || text.empty()) return;
-  reserve_pending(console);
-  if (!console.code_page_ascii || !append_ascii(console.pending, text)) {
-    append_converted(console, text);
+  if (console.code_page_ascii && text.size() <= BLOCK_BYTES) {
+    char* out = room_for(console, text.size());
+    if (out == nullptr) return;
+    if (copy_ascii(out, text.data(), text.size())) {
+      commit(console, text.size());
+      return;
+    }
   }
-  hand_out_full_blocks(console);
+  append_converted(console, text);
+}
+
+void append_fill(ConsoleState& console, std::uint32_t count, char fill) {
+  while (count > 0 && !console.output_closed) {
+    const std::size_t piece = std::min<std::size_t>(count, BLOCK_BYTES);
+    char* out = room_for(console, piece);
+    if (out == nullptr) return;
+    std::memset(out, fill, piece);
+    commit(console, piece);
+    count -= static_cast<std::uint32_t>(piece);
+  }
 }
 
 void write_to_target(Options& options, std::u16string_view text) {
@@ -184,10 +239,7 @@ void write_fill(Options& options, std::uint32_t count, char fill) {
       put_cells(options, count, [&](std::size_t) { return static_cast<char16_t>(fill); });
       break;
     case Target::REDIRECTED:
-      if (options.console.output_closed || count == 0) return;
-      reserve_pending(options.console);
-      options.console.pending.insert(options.console.pending.end(), count, fill);
-      hand_out_full_blocks(options.console);
+      append_fill(options.console, count, fill);
       break;
     case Target::CONSOLE:
       write_fill_bytes(options.console, count, fill);
@@ -250,11 +302,20 @@ void set_attribute(Options& options, std::uint32_t attribute) {
   }
 }
 
-void flush_output(Options& options) {
+ByteRoom redirected_room(Options& options) {
   ConsoleState& console = options.console;
-  if (console.output_closed || console.pending.empty()) return;
-  write_block(console, console.pending.data(), console.pending.size());
-  console.pending.clear();
+  if (current_target(options) != Target::REDIRECTED || !console.code_page_ascii ||
+      console.output_closed) {
+    return {};
+  }
+  // After every commit less than a block is held, so a block is free.
+  char* begin = room_for(console, BLOCK_BYTES);
+  if (begin == nullptr) return {};
+  return {begin, console.pending.bytes.get() + PENDING_BYTES};
 }
+
+void commit_redirected(Options& options, std::size_t bytes) { commit(options.console, bytes); }
+
+void flush_output(Options& options) { write_all_pending(options.console); }
 
 }  // namespace qz

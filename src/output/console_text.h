@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/byte_row.h"
+
 namespace qz {
 
 struct Options;
@@ -20,6 +22,12 @@ void write_unsigned(Options& options, std::uint32_t value);
 
 // current_attribute = attribute, applied to a console.
 void set_attribute(Options& options, std::uint32_t attribute);
+
+// For rows written straight into redirected output's pending block: its
+// free room while the next text would go there as plain ASCII bytes
+// (empty otherwise), and the bytes of a row put there.
+ByteRoom redirected_room(Options& options);
+void commit_redirected(Options& options, std::size_t bytes);
 
 // Hands output held for redirected standard output to the system. Called
 // before standard error is written, before the console is drawn on

@@ -9,30 +9,42 @@ namespace {
 
 constexpr std::size_t LAST_SLOT = TEXT_FIELD_UNITS - 1;
 
-// Digits are built backwards from the terminator slot, then moved to the
-// start, so the buffer needs no scratch space of its own.
-std::size_t finish_backwards(char16_t* buffer, std::size_t start) {
-  std::size_t length = LAST_SLOT - start;
-  for (std::size_t i = 0; i < length; ++i) buffer[i] = buffer[start + i];
+// Digits of the low 32 bits' worth at a time: the 32-bit build has no
+// 64-bit division of its own, so a wide value is split into nine-digit
+// pieces first.
+std::size_t build_digits(char16_t* buffer, std::uint64_t value, bool grouped) {
+  char16_t digits[20];
+  int count = 0;
+  while (value > 0xFFFFFFFFu) {
+    auto piece = static_cast<std::uint32_t>(value % 1000000000u);
+    value /= 1000000000u;
+    for (int i = 0; i < 9; ++i, piece /= 10) {
+      digits[count++] = static_cast<char16_t>(u'0' + piece % 10);
+    }
+  }
+  auto rest = static_cast<std::uint32_t>(value);
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  std::size_t length = 0;
+  while (count > 0) {
+    buffer[length++] = digits[--count];
+    if (grouped && count > 0 && count % 3 == 0) buffer[length++] = u',';
+  }
   buffer[length] = 0;
   return length;
 }
 
-std::size_t build_digits(char16_t* buffer, std::uint64_t value, bool grouped) {
-  std::size_t pos = LAST_SLOT;
-  buffer[pos] = 0;
-  int digits = 0;
-  do {
-    if (grouped && digits > 0 && digits % 3 == 0) buffer[--pos] = u',';
-    buffer[--pos] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-    ++digits;
-  } while (value != 0);
-  return finish_backwards(buffer, pos);
-}
-
 // Appends a non-negative number with at least `width` digits.
 std::size_t append_padded(char16_t* buffer, std::size_t length, int value, int width) {
+  // The fields of a date: two digits.
+  if (width == 2 && value >= 0 && value < 100 && length + 2 < LAST_SLOT) {
+    buffer[length] = static_cast<char16_t>(u'0' + value / 10);
+    buffer[length + 1] = static_cast<char16_t>(u'0' + value % 10);
+    buffer[length + 2] = 0;
+    return length + 2;
+  }
   char16_t digits[12];
   int count = 0;
   unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
@@ -191,17 +203,6 @@ std::size_t format_size(const Options& options, char16_t* buffer, std::uint64_t 
   }
 }
 
-bool filetime_to_local_time(std::uint64_t filetime, os::SystemTime& local) {
-  os::SystemTime utc;
-  if (os::filetime_to_system_time(filetime, utc) && os::system_time_to_local(utc, local)) {
-    return true;
-  }
-  // The offset in force now, for dates the zone rules cannot convert.
-  std::uint64_t local_filetime = 0;
-  return os::filetime_to_local_filetime(filetime, local_filetime) &&
-         os::filetime_to_system_time(local_filetime, local);
-}
-
 std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime) {
   if (filetime == NO_VALUE) return empty_text(buffer);
   os::SystemTime time;
@@ -209,13 +210,13 @@ std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t fileti
     case DATE_FILETIME:
       return format_decimal(buffer, filetime);
     case DATE_ISO_UTC:
-      if (!os::filetime_to_system_time(filetime, time)) return empty_text(buffer);
+      if (!calendar_from_filetime(filetime, time)) return empty_text(buffer);
       return format_iso(buffer, time, true);
     case DATE_ISO_LOCAL:
-      if (!filetime_to_local_time(filetime, time)) return empty_text(buffer);
+      if (!filetime_to_local_time(options.zone_cache, filetime, time)) return empty_text(buffer);
       return format_iso(buffer, time, false);
     default:
-      if (!filetime_to_local_time(filetime, time)) return empty_text(buffer);
+      if (!filetime_to_local_time(options.zone_cache, filetime, time)) return empty_text(buffer);
       return format_auto_date(options, buffer, time);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/local_time.h"
 #include "platform/os.h"
 
 namespace qz {
@@ -18,7 +19,6 @@ std::size_t format_grouped(const Options& options, char16_t* buffer, std::uint64
 std::size_t append_text(char16_t* buffer, std::u16string_view text);
 std::size_t append_decimal(char16_t* buffer, std::uint64_t value);
 std::size_t format_size(const Options& options, char16_t* buffer, std::uint64_t bytes);
-bool filetime_to_local_time(std::uint64_t filetime, os::SystemTime& local);
 std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime);
 std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes);
 

@@ -1,5 +1,7 @@
 #include "service/result_list.h"
 
+#include <bit>
+
 #include "service/wire_bytes.h"
 
 namespace qz {
@@ -38,6 +40,64 @@ std::uint64_t step_bytes(const std::byte* data, std::uint64_t place, std::uint32
 
 std::uint32_t header_width(std::uint32_t bit) { return (bit & TEXT_BITS) != 0 ? 4 : 0; }
 
+// Units up to the first terminator among `available`, or all of them. Two
+// units are tested at a time: a word holds a zero unit exactly when the
+// borrow test below is set.
+std::size_t terminated_length(const std::byte* units, std::size_t available) {
+  std::size_t length = 0;
+  while (available - length >= 2) {
+    const std::uint32_t pair = load_u32(units + 2 * length);
+    if (((pair - 0x00010001u) & ~pair & 0x80008000u) != 0) break;
+    length += 2;
+  }
+  while (length < available && load_unit(units + 2 * length) != 0) ++length;
+  return length;
+}
+
+bool is_u64_column(std::uint32_t column) {
+  return column < 16 && (column_request_bits[column] & (TEXT_BITS | U32_BITS)) == 0;
+}
+
+bool is_u32_column(std::uint32_t column) {
+  return column < 16 && (column_request_bits[column] & U32_BITS) != 0;
+}
+
+// The column id of each request bit, by the bit's position.
+constexpr std::uint8_t kColumnOfBit[16] = {1, 2, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 4, 5, 3};
+
+std::uint32_t column_of_bit(std::uint32_t bit) {
+  return kColumnOfBit[std::countr_zero(bit) & 15];
+}
+
+// A text at a located place (its count), read in place when aligned.
+bool text_at(const ResultListV2& list, const std::byte* value, std::u16string_view& text,
+             std::u16string& scratch) {
+  if (value == nullptr) return false;
+  const std::byte* units = value + 4;
+  const std::size_t available = static_cast<std::size_t>(list.data + list.size - units) / 2;
+  const std::size_t length = terminated_length(units, available);
+  if (reinterpret_cast<std::uintptr_t>(units) % alignof(char16_t) == 0) {
+    text = std::u16string_view(reinterpret_cast<const char16_t*>(units), length);
+    return true;
+  }
+  scratch.resize(length);
+  for (std::size_t i = 0; i < length; ++i) scratch[i] = load_unit(units + 2 * i);
+  text = scratch;
+  return true;
+}
+
+bool u64_at(const std::byte* place, std::uint64_t& value) {
+  if (place == nullptr) return false;
+  value = load_u64(place);
+  return true;
+}
+
+bool u32_at(const std::byte* place, std::uint32_t& value) {
+  if (place == nullptr) return false;
+  value = load_u32(place);
+  return true;
+}
+
 }  // namespace
 
 ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size) {
@@ -67,8 +127,9 @@ const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std
   const std::uint64_t size = list.size;
   std::uint64_t place =
       load_u32(list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index) + 4);
-  for (std::uint32_t bit = 1; bit <= LAST_BIT; bit <<= 1) {
-    if ((flags & bit) == 0) continue;
+  // Only the values the list carries, in their order.
+  for (std::uint32_t rest = flags & (2 * LAST_BIT - 1); rest != 0; rest &= rest - 1) {
+    const std::uint32_t bit = rest & (~rest + 1);
     // A text's count must be readable before its length can be checked.
     if (place + header_width(bit) > size) return nullptr;
     if (bit == wanted) {
@@ -80,42 +141,52 @@ const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std
   return nullptr;
 }
 
+void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values) {
+  values = ItemValues{};
+  if (index >= list.items_in_bounds) return;
+  const std::byte* record = list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index);
+  values.flags = load_u32(record);
+  const std::uint64_t size = list.size;
+  std::uint64_t place = load_u32(record + 4);
+  for (std::uint32_t rest = list.request_flags & (2 * LAST_BIT - 1); rest != 0; rest &= rest - 1) {
+    const std::uint32_t bit = rest & (~rest + 1);
+    if (place + header_width(bit) > size) return;
+    if (carried_bytes(list.data, place, bit) <= size - place) {
+      values.place[column_of_bit(bit)] = list.data + place;
+    }
+    place += step_bytes(list.data, place, bit);
+  }
+}
+
 bool read_text(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
                std::u16string_view& text, std::u16string& scratch) {
   if (!is_text_column(column)) return false;
-  const std::byte* value = locate_field(list, index, column);
-  if (value == nullptr) return false;
-  const std::byte* units = value + 4;
-  const std::size_t available = static_cast<std::size_t>(list.data + list.size - units) / 2;
-  // The terminator ends the text, the end of the message at the latest.
-  std::size_t length = 0;
-  while (length < available && load_unit(units + 2 * length) != 0) ++length;
-  if (reinterpret_cast<std::uintptr_t>(units) % alignof(char16_t) == 0) {
-    text = std::u16string_view(reinterpret_cast<const char16_t*>(units), length);
-    return true;
-  }
-  scratch.resize(length);
-  for (std::size_t i = 0; i < length; ++i) scratch[i] = load_unit(units + 2 * i);
-  text = scratch;
-  return true;
+  return text_at(list, locate_field(list, index, column), text, scratch);
 }
 
 bool read_u64(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
               std::uint64_t& value) {
-  if (column >= 16 || (column_request_bits[column] & (TEXT_BITS | U32_BITS)) != 0) return false;
-  const std::byte* place = locate_field(list, index, column);
-  if (place == nullptr) return false;
-  value = load_u64(place);
-  return true;
+  if (!is_u64_column(column)) return false;
+  return u64_at(locate_field(list, index, column), value);
 }
 
 bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
               std::uint32_t& value) {
-  if (column >= 16 || (column_request_bits[column] & U32_BITS) == 0) return false;
-  const std::byte* place = locate_field(list, index, column);
-  if (place == nullptr) return false;
-  value = load_u32(place);
-  return true;
+  if (!is_u32_column(column)) return false;
+  return u32_at(locate_field(list, index, column), value);
+}
+
+bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_t column,
+                std::u16string_view& text, std::u16string& scratch) {
+  return is_text_column(column) && text_at(list, values.place[column], text, scratch);
+}
+
+bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& value) {
+  return is_u64_column(column) && u64_at(values.place[column], value);
+}
+
+bool u32_value(const ItemValues& values, std::uint32_t column, std::uint32_t& value) {
+  return is_u32_column(column) && u32_at(values.place[column], value);
 }
 
 }  // namespace qz

@@ -50,4 +50,19 @@ bool read_u64(const ResultListV2& list, std::uint32_t index, std::uint32_t colum
 bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
               std::uint32_t& value);
 
+// Every value of one item, found in one pass over its data block: place
+// holds what locate_field gives for each column id.
+struct ItemValues {
+  const std::byte* place[16] = {};
+  std::uint32_t flags = 0;  // the item's flags word
+};
+
+void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values);
+
+// Typed readers over located values, with the rules of the readers above.
+bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_t column,
+                std::u16string_view& text, std::u16string& scratch);
+bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& value);
+bool u32_value(const ItemValues& values, std::uint32_t column, std::uint32_t& value);
+
 }  // namespace qz

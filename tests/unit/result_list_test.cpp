@@ -220,6 +220,15 @@ TEST(ResultList, TruncatedAtEveryLength) {
     ASSERT_EQ(list.items_in_bounds, std::min(records, 2u));
     for (std::uint32_t i = 0; i < 2; ++i) {
       EXPECT_EQ(item_flags(list, i), i < list.items_in_bounds ? i : 0u);
+      // One pass over the item finds every value exactly where a search
+      // for each one does.
+      ItemValues values;
+      locate_values(list, i, values);
+      EXPECT_EQ(values.flags, item_flags(list, i));
+      for (std::uint32_t column = 0; column < 16; ++column) {
+        ASSERT_EQ(values.place[column], locate_field(list, i, column))
+            << "item " << i << " column " << column;
+      }
       for (const Value& value : kValues) {
         const std::size_t need = value.width == 0 ? 4 + 2 * value.text.size() : value.width;
         const bool expected = i < list.items_in_bounds && at[i][value.column] + need <= length;
@@ -254,8 +263,11 @@ TEST_P(BrokenOffset, DataOutsideTheMessageIsNotCarried) {
   bytes.patch_u32(24, GetParam());
   const auto block = exact_prefix(bytes.bytes, bytes.size());
   const ResultListV2 list = open(block);
+  ItemValues values;
+  locate_values(list, 0, values);
   for (std::uint32_t column = 0; column < 16; ++column) {
     EXPECT_EQ(locate_field(list, 0, column), nullptr) << column;
+    EXPECT_EQ(values.place[column], nullptr) << column;
   }
 }
 
@@ -272,6 +284,10 @@ TEST(ResultList, TextLengthRunningPastTheEndHidesItAndAllAfterIt) {
     const ResultListV2 list = open(block);
     EXPECT_EQ(locate_field(list, 0, COLUMN_NAME), nullptr);
     EXPECT_EQ(locate_field(list, 0, COLUMN_SIZE), nullptr);
+    ItemValues values;
+    locate_values(list, 0, values);
+    EXPECT_EQ(values.place[COLUMN_NAME], nullptr);
+    EXPECT_EQ(values.place[COLUMN_SIZE], nullptr);
   }
 }
 

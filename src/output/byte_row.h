@@ -1,0 +1,75 @@
+// A row formatted straight into the free bytes of an output buffer, for
+// outputs where every unit below 0x80 is its own byte. A unit at or above
+// 0x80, a row longer than the room, or anything else a row of bytes cannot
+// show exactly fails the row: nothing of it is committed, and the caller
+// writes it again through the text primitives, which produce the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace qz {
+
+// Free bytes at the end of an output buffer; empty when there is none.
+struct ByteRoom {
+  char* begin = nullptr;
+  char* end = nullptr;
+};
+
+// Copies the low bytes of `size` units to `out`; false when a unit is not
+// plain ASCII (the bytes copied then mean nothing).
+bool narrow_ascii(char* out, const char16_t* units, std::size_t size);
+
+class ByteRow {
+ public:
+  explicit ByteRow(ByteRoom room) : start_(room.begin), out_(room.begin), end_(room.end) {}
+
+  void text(std::u16string_view text) {
+    const std::size_t size = text.size();
+    if (size > room()) return fail();
+    if (!narrow_ascii(out_, text.data(), size)) return fail();
+    out_ += size;
+  }
+
+  void fill(std::uint32_t count, char fill) {
+    if (count == 0) return;
+    if (count > room()) return fail();
+    std::memset(out_, fill, count);
+    out_ += count;
+  }
+
+  // A CSV field: in quotes, every quote doubled.
+  void quoted(std::u16string_view text) {
+    if (text.size() + 2 > room()) return fail();
+    char* limit = end_ - 1;  // the closing quote's place
+    *out_++ = '"';
+    char16_t all = 0;
+    for (char16_t unit : text) {
+      if (out_ + (unit == u'"' ? 2 : 1) > limit) return fail();
+      all |= unit;
+      *out_++ = static_cast<char>(unit);
+      if (unit == u'"') *out_++ = '"';
+    }
+    if (all >= 0x80) return fail();
+    *out_++ = '"';
+  }
+
+  // Colours and highlighting need the text primitives.
+  void attribute(std::uint32_t) { fail(); }
+  void highlighted(std::u16string_view) { fail(); }
+
+  bool ok() const { return start_ != nullptr; }
+  std::size_t size() const { return static_cast<std::size_t>(out_ - start_); }
+
+ private:
+  std::size_t room() const { return static_cast<std::size_t>(end_ - out_); }
+  void fail() { start_ = out_ = end_ = nullptr; }
+
+  char* start_;
+  char* out_;
+  char* end_;
+};
+
+}  // namespace qz
