@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "export/export_writer.h"
+#include "output/byte_row.h"
 #include "output/columns.h"
 #include "output/format.h"
 #include "service/result_list.h"
@@ -27,17 +28,22 @@ constexpr std::uint32_t vfl_value_columns[VFL_VALUE_COUNT] = {
     COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES};
 constexpr int field_probe_kinds[VFL_VALUE_COUNT] = {1, 4, 3, 6};
 
-void write_value(Options& options, const char16_t* buffer, std::size_t length) {
-  if (length > 0) export_write(options, std::u16string_view(buffer, length));
+// A row's pieces through export_write, converted text by text.
+struct ExportSink {
+  Options& options;
+  void text(std::u16string_view text) { export_write(options, text); }
+  void quoted(std::u16string_view text) { write_csv_quoted(options, text); }
+};
+
+template <typename Sink>
+void write_value(Sink& sink, const char16_t* buffer, std::size_t length) {
+  if (length > 0) sink.text(std::u16string_view(buffer, length));
 }
 
-void write_decimal(Options& options, std::uint64_t value) {
+template <typename Sink>
+void write_decimal(Sink& sink, std::uint64_t value) {
   char16_t buffer[TEXT_FIELD_UNITS];
-  write_value(options, buffer, format_decimal(buffer, value));
-}
-
-bool is_folder(const ResultListV2& list, std::uint32_t index) {
-  return (item_flags(list, index) & ITEM_FOLDER) != 0;
+  write_value(sink, buffer, format_decimal(buffer, value));
 }
 
 void write_csv_header(Options& options) {
@@ -59,11 +65,12 @@ void rebuild_vfl_columns(ColumnList& columns) {
   columns = rebuilt;
 }
 
-void write_text_field(Options& options, const ResultListV2& list, std::uint32_t index,
+template <typename Sink>
+void write_text_field(Sink& sink, const ResultListV2& list, const ItemValues& values,
                       std::uint32_t column) {
   std::u16string_view text;
   std::u16string scratch;
-  if (read_text(list, index, column, text, scratch)) write_csv_quoted(options, text);
+  if (text_value(list, values, column, text, scratch)) sink.quoted(text);
 }
 
 bool is_date_column(std::uint32_t column) {
@@ -74,67 +81,91 @@ bool is_date_column(std::uint32_t column) {
 
 // A column the item does not carry, and a no-value date, give nothing; a
 // no-value size is empty only for a folder.
-void write_csv_field(Options& options, const ResultListV2& list, std::uint32_t index,
-                     std::uint32_t column) {
+template <typename Sink>
+void write_csv_field(Options& options, Sink& sink, const ResultListV2& list,
+                     const ItemValues& values, std::uint32_t column) {
   char16_t buffer[TEXT_FIELD_UNITS];
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
   if (column == COLUMN_SIZE) {
-    if (!read_u64(list, index, column, wide)) return;
-    if (wide == NO_VALUE && is_folder(list, index)) return;
-    write_decimal(options, wide);
+    if (!u64_value(values, column, wide)) return;
+    if (wide == NO_VALUE && (values.flags & ITEM_FOLDER) != 0) return;
+    write_decimal(sink, wide);
   } else if (is_date_column(column)) {
-    if (!read_u64(list, index, column, wide) || wide == NO_VALUE) return;
-    write_value(options, buffer, format_date(options, buffer, wide));
+    if (!u64_value(values, column, wide) || wide == NO_VALUE) return;
+    write_value(sink, buffer, format_date(options, buffer, wide));
   } else if (column == COLUMN_ATTRIBUTES) {
-    if (read_u32(list, index, column, narrow)) {
-      write_value(options, buffer, format_attributes(buffer, narrow));
+    if (u32_value(values, column, narrow)) {
+      write_value(sink, buffer, format_attributes(buffer, narrow));
     }
   } else if (column == COLUMN_RUN_COUNT) {
-    if (read_u32(list, index, column, narrow)) write_decimal(options, narrow);
+    if (u32_value(values, column, narrow)) write_decimal(sink, narrow);
   } else {
-    write_text_field(options, list, index, column);
+    write_text_field(sink, list, values, column);
   }
 }
 
-void write_csv_row(Options& options, const ResultListV2& list, std::uint32_t index) {
+template <typename Sink>
+void write_csv_row(Options& options, Sink& sink, const ResultListV2& list,
+                   const ItemValues& values) {
   const ColumnList& columns = options.columns;
   for (std::int32_t i = 0; i < columns.count; ++i) {
-    if (i > 0) export_write(options, u",");
-    write_csv_field(options, list, index, columns.ids[i]);
+    if (i > 0) sink.text(u",");
+    write_csv_field(options, sink, list, values, columns.ids[i]);
   }
-  export_write(options, u"\r\n");
+  sink.text(u"\r\n");
 }
 
 // Sizes and raw FILETIMEs: all ones is empty for files and folders alike.
-void write_vfl_number(Options& options, const ResultListV2& list, std::uint32_t index,
-                      std::uint32_t column) {
+template <typename Sink>
+void write_vfl_number(Sink& sink, const ItemValues& values, std::uint32_t column) {
   std::uint64_t value = 0;
-  if (read_u64(list, index, column, value) && value != NO_VALUE) write_decimal(options, value);
+  if (u64_value(values, column, value) && value != NO_VALUE) write_decimal(sink, value);
 }
 
-void write_vfl_row(Options& options, const ResultListV2& list, std::uint32_t index) {
-  write_text_field(options, list, index, COLUMN_FILENAME);
-  export_write(options, u",");
-  write_vfl_number(options, list, index, COLUMN_SIZE);
-  export_write(options, u",");
-  write_vfl_number(options, list, index, COLUMN_DATE_MODIFIED);
-  export_write(options, u",");
-  write_vfl_number(options, list, index, COLUMN_DATE_CREATED);
-  export_write(options, u",");
+template <typename Sink>
+void write_vfl_row(Sink& sink, const ResultListV2& list, const ItemValues& values) {
+  write_text_field(sink, list, values, COLUMN_FILENAME);
+  sink.text(u",");
+  write_vfl_number(sink, values, COLUMN_SIZE);
+  sink.text(u",");
+  write_vfl_number(sink, values, COLUMN_DATE_MODIFIED);
+  sink.text(u",");
+  write_vfl_number(sink, values, COLUMN_DATE_CREATED);
+  sink.text(u",");
   std::uint32_t attributes = 0;
-  if (!read_u32(list, index, COLUMN_ATTRIBUTES, attributes)) {
-    attributes = is_folder(list, index) ? FOLDER_ATTRIBUTES : 0;
+  if (!u32_value(values, COLUMN_ATTRIBUTES, attributes)) {
+    attributes = (values.flags & ITEM_FOLDER) != 0 ? FOLDER_ATTRIBUTES : 0;
   }
-  write_decimal(options, attributes);
-  export_write(options, u"\r\n");
+  write_decimal(sink, attributes);
+  sink.text(u"\r\n");
 }
 
-void write_path_row(Options& options, const ResultListV2& list, std::uint32_t index) {
+template <typename Sink>
+void write_path_row(Sink& sink, const ResultListV2& list, const ItemValues& values) {
   std::u16string_view text;
   std::u16string scratch;
-  if (read_text(list, index, COLUMN_FILENAME, text, scratch)) export_write(options, text);
-  export_write(options, u"\r\n");
+  if (text_value(list, values, COLUMN_FILENAME, text, scratch)) sink.text(text);
+  sink.text(u"\r\n");
+}
+
+template <typename Sink>
+void write_row(Options& options, Sink& sink, const ResultListV2& list, const ItemValues& values) {
+  switch (options.output_format) {
+    case OUTPUT_CSV:
+      write_csv_row(options, sink, list, values);
+      break;
+    case OUTPUT_VFL:
+      write_vfl_row(sink, list, values);
+      break;
+    case OUTPUT_TXT:
+    case OUTPUT_M3U:
+    case OUTPUT_M3U8:
+      write_path_row(sink, list, values);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -168,21 +199,19 @@ void apply_field_probe(Options& options, int kind, bool available) {
 }
 
 void write_export_row(Options& options, const ResultListV2& list, std::uint32_t index) {
-  switch (options.output_format) {
-    case OUTPUT_CSV:
-      write_csv_row(options, list, index);
-      break;
-    case OUTPUT_VFL:
-      write_vfl_row(options, list, index);
-      break;
-    case OUTPUT_TXT:
-    case OUTPUT_M3U:
-    case OUTPUT_M3U8:
-      write_path_row(options, list, index);
-      break;
-    default:
-      break;
+  ItemValues values;
+  locate_values(list, index, values);
+  // A row of plain ASCII goes straight into the file's buffer.
+  ByteRow row(export_room(options));
+  if (row.ok()) {
+    write_row(options, row, list, values);
+    if (row.ok()) {
+      export_commit(options, row.size());
+      return;
+    }
   }
+  ExportSink sink{options};
+  write_row(options, sink, list, values);
 }
 
 // One text per field, so the conversion never sees half a character.

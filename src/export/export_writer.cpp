@@ -16,6 +16,8 @@ namespace qz {
 namespace {
 
 constexpr std::int32_t BUFFER_SIZE = 65536;
+// Room a row written straight into the buffer is given at least.
+constexpr std::int32_t ROW_ROOM = 4096;
 // Converted texts needing this many bytes or fewer (terminator included)
 // stay on the stack.
 constexpr int STACK_AREA_SIZE = 260;
@@ -136,6 +138,20 @@ void export_flush(Options& options) {
   write_to_file(writer, start, held);
   writer.export_pos = start;
   writer.export_free = BUFFER_SIZE;
+}
+
+ByteRoom export_room(Options& options) {
+  ExportWriter& writer = options.exporter;
+  if (!file_open(writer) || !writer.export_buffer) return {};
+  // Most rows fit in what is left; a longer one is written text by text.
+  if (writer.export_free < ROW_ROOM) export_flush(options);
+  return {writer.export_pos, writer.export_pos + writer.export_free};
+}
+
+void export_commit(Options& options, std::size_t bytes) {
+  ExportWriter& writer = options.exporter;
+  writer.export_pos += bytes;
+  writer.export_free -= static_cast<std::int32_t>(bytes);
 }
 
 void export_close(Options& options) {

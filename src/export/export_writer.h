@@ -1,7 +1,10 @@
 // The buffered export file writer.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+
+#include "output/byte_row.h"
 
 namespace qz {
 
@@ -14,6 +17,11 @@ void export_start(Options& options);
 // One text: converted and buffered, or to write_text without a file.
 void export_write(Options& options, std::u16string_view text);
 void export_flush(Options& options);
+// For rows written straight into the buffer as plain ASCII bytes, which
+// every encoding of an export file keeps as they are: its free room (empty
+// without a buffer), and the bytes of a row put there.
+ByteRoom export_room(Options& options);
+void export_commit(Options& options, std::size_t bytes);
 void export_close(Options& options);
 
 }  // namespace qz

@@ -1,9 +1,16 @@
 #include "output/byte_row.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define QZ_HAVE_SSE2_PATH 1
+#endif
+
 namespace qz {
 
-bool narrow_ascii(char* out, const char16_t* units, std::size_t size) {
-  // Four units a step, their low bytes packed into one word.
+namespace {
+
+// Four units a step, their low bytes packed into one word.
+bool narrow_words(char* out, const char16_t* units, std::size_t size) {
   std::uint32_t all = 0;
   std::size_t i = 0;
   for (; size - i >= 4; i += 4) {
@@ -20,6 +27,44 @@ bool narrow_ascii(char* out, const char16_t* units, std::size_t size) {
     out[i] = static_cast<char>(units[i]);
   }
   return (all & 0xFF80FF80u) == 0;
+}
+
+#ifdef QZ_HAVE_SSE2_PATH
+// Sixteen units a step. Every processor that runs a supported Windows has
+// SSE2, but the 32-bit build asks before using it.
+__attribute__((target("sse2"))) bool narrow_sse2(char* out, const char16_t* units,
+                                                 std::size_t size) {
+  __m128i all = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; size - i >= 16; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+    all = _mm_or_si128(all, _mm_or_si128(a, b));
+    // Units below 0x80 pack to themselves; others fail the text below.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+  }
+  const bool tail = narrow_words(out + i, units + i, size - i);
+  const __m128i high = _mm_and_si128(all, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  return tail && _mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+bool has_sse2() {
+#if defined(__x86_64__)
+  return true;
+#else
+  static const bool present = __builtin_cpu_supports("sse2");
+  return present;
+#endif
+}
+#endif
+
+}  // namespace
+
+bool narrow_ascii(char* out, const char16_t* units, std::size_t size) {
+#ifdef QZ_HAVE_SSE2_PATH
+  if (size >= 16 && has_sse2()) return narrow_sse2(out, units, size);
+#endif
+  return narrow_words(out, units, size);
 }
 
 }  // namespace qz

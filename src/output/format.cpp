@@ -127,43 +127,72 @@ int date_order(Options& options) {
   return options.date_order;
 }
 
+void two_digits(char16_t* out, int value) {
+  out[0] = static_cast<char16_t>(u'0' + value / 10);
+  out[1] = static_cast<char16_t>(u'0' + value % 10);
+}
+
+// A year of four digits, or any other at its full length.
+std::size_t append_year(char16_t* buffer, std::size_t length, int year, int width) {
+  if (year < 1000 || year > 9999) return append_padded(buffer, length, year, width);
+  two_digits(buffer + length, year / 100);
+  two_digits(buffer + length + 2, year % 100);
+  buffer[length + 4] = 0;
+  return length + 4;
+}
+
+// " hh:mm" or "Thh:mm:ss" after the date; every field of a SystemTime is
+// below 100.
+std::size_t append_clock(char16_t* buffer, std::size_t length, char16_t lead,
+                         const os::SystemTime& t, bool seconds) {
+  char16_t* out = buffer + length;
+  out[0] = lead;
+  two_digits(out + 1, t.hour);
+  out[3] = u':';
+  two_digits(out + 4, t.minute);
+  if (!seconds) {
+    out[6] = 0;
+    return length + 6;
+  }
+  out[6] = u':';
+  two_digits(out + 7, t.second);
+  out[9] = 0;
+  return length + 9;
+}
+
 std::size_t format_iso(char16_t* buffer, const os::SystemTime& t, bool utc) {
-  std::size_t length = append_padded(buffer, 0, t.year, 4);
-  length = append_char(buffer, length, u'-');
-  length = append_padded(buffer, length, t.month, 2);
-  length = append_char(buffer, length, u'-');
-  length = append_padded(buffer, length, t.day, 2);
-  length = append_char(buffer, length, u'T');
-  length = append_padded(buffer, length, t.hour, 2);
-  length = append_char(buffer, length, u':');
-  length = append_padded(buffer, length, t.minute, 2);
-  length = append_char(buffer, length, u':');
-  length = append_padded(buffer, length, t.second, 2);
+  std::size_t length = append_year(buffer, 0, t.year, 4);
+  buffer[length] = u'-';
+  two_digits(buffer + length + 1, t.month);
+  buffer[length + 3] = u'-';
+  two_digits(buffer + length + 4, t.day);
+  length = append_clock(buffer, length + 6, u'T', t, true);
   return utc ? append_char(buffer, length, u'Z') : length;
 }
 
 std::size_t format_auto_date(Options& options, char16_t* buffer, const os::SystemTime& t) {
-  int fields[3];
+  std::size_t length = 0;
+  const auto field = [&](int value, bool year) {
+    if (year) {
+      length = append_year(buffer, length, value, 2);
+    } else {
+      two_digits(buffer + length, value);
+      length += 2;
+    }
+  };
+  const auto slash = [&] { buffer[length++] = u'/'; };
   switch (date_order(options)) {
     case 0:
-      fields[0] = t.month, fields[1] = t.day, fields[2] = t.year;
+      field(t.month, false), slash(), field(t.day, false), slash(), field(t.year, true);
       break;
     case 2:
-      fields[0] = t.year, fields[1] = t.month, fields[2] = t.day;
+      field(t.year, true), slash(), field(t.month, false), slash(), field(t.day, false);
       break;
     default:
-      fields[0] = t.day, fields[1] = t.month, fields[2] = t.year;
+      field(t.day, false), slash(), field(t.month, false), slash(), field(t.year, true);
       break;
   }
-  std::size_t length = append_padded(buffer, 0, fields[0], 2);
-  length = append_char(buffer, length, u'/');
-  length = append_padded(buffer, length, fields[1], 2);
-  length = append_char(buffer, length, u'/');
-  length = append_padded(buffer, length, fields[2], 2);
-  length = append_char(buffer, length, u' ');
-  length = append_padded(buffer, length, t.hour, 2);
-  length = append_char(buffer, length, u':');
-  return append_padded(buffer, length, t.minute, 2);
+  return append_clock(buffer, length, u' ', t, false);
 }
 
 }  // namespace
