@@ -1,8 +1,9 @@
 #include "output/byte_row.h"
 
-#if defined(__i386__) || defined(__x86_64__)
+#include "platform/cpu.h"
+
+#ifdef QZ_HAVE_SSE2_PATH
 #include <emmintrin.h>
-#define QZ_HAVE_SSE2_PATH 1
 #endif
 
 namespace qz {
@@ -30,8 +31,7 @@ bool narrow_words(char* out, const char16_t* units, std::size_t size) {
 }
 
 #ifdef QZ_HAVE_SSE2_PATH
-// Sixteen units a step. Every processor that runs a supported Windows has
-// SSE2, but the 32-bit build asks before using it.
+// Sixteen units a step.
 __attribute__((target("sse2"))) bool narrow_sse2(char* out, const char16_t* units,
                                                  std::size_t size) {
   __m128i all = _mm_setzero_si128();
@@ -47,22 +47,13 @@ __attribute__((target("sse2"))) bool narrow_sse2(char* out, const char16_t* unit
   const __m128i high = _mm_and_si128(all, _mm_set1_epi16(static_cast<short>(0xFF80)));
   return tail && _mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) == 0xFFFF;
 }
-
-bool has_sse2() {
-#if defined(__x86_64__)
-  return true;
-#else
-  static const bool present = __builtin_cpu_supports("sse2");
-  return present;
-#endif
-}
 #endif
 
 }  // namespace
 
 bool narrow_ascii(char* out, const char16_t* units, std::size_t size) {
 #ifdef QZ_HAVE_SSE2_PATH
-  if (size >= 16 && has_sse2()) return narrow_sse2(out, units, size);
+  if (size >= 16 && cpu_has_sse2()) return narrow_sse2(out, units, size);
 #endif
   return narrow_words(out, units, size);
 }

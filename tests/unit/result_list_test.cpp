@@ -190,6 +190,25 @@ TEST(ResultList, AlignedTextIsReadInPlace) {
   EXPECT_EQ(reinterpret_cast<const std::byte*>(text.data()), block.data() + 28 + 4);
 }
 
+// A long text with its first terminator at every place, or with none before
+// the end of the message, which then ends it.
+TEST(ResultList, LongTextEndsAtItsFirstTerminator) {
+  const std::u16string units = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (std::size_t zero = 0; zero <= units.size(); ++zero) {
+    SCOPED_TRACE(zero);
+    std::u16string sent = units;
+    if (zero < sent.size()) sent[zero] = 0;
+    Bytes bytes = header(1, 1, 0x1);
+    bytes.u32(0).u32(28).u32(static_cast<std::uint32_t>(sent.size())).units(sent);
+    // No terminator after the units: the message ends there.
+    const auto block = exact_prefix(bytes.bytes, bytes.size());
+    std::u16string_view text;
+    std::u16string scratch;
+    ASSERT_TRUE(read_text(open(block), 0, COLUMN_NAME, text, scratch));
+    EXPECT_EQ(text, std::u16string_view(units).substr(0, zero));
+  }
+}
+
 TEST(ResultList, EmptyListLocatesNothing) {
   Bytes bytes = header(5, 0, 0xFFFF);
   const auto block = exact_prefix(bytes.bytes, bytes.size());
