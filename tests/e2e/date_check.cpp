@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "date_samples.h"
 #include "output/local_time.h"
 #include "platform/os.h"
 
@@ -16,18 +17,8 @@ constexpr std::uint64_t LIMIT = std::uint64_t{1} << 63;
 constexpr std::uint64_t FROM_1970 = 116444736000000000ull;
 constexpr std::uint64_t TO_2040 = 138534048000000000ull;
 
-std::uint64_t mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-bool same(const os::SystemTime& a, const os::SystemTime& b) {
-  return a.year == b.year && a.month == b.month && a.day_of_week == b.day_of_week &&
-         a.day == b.day && a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
-         a.milliseconds == b.milliseconds;
-}
+using datetest::mix;
+using datetest::same;
 
 int differences = 0;
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "date_samples.h"
 #include "fake_os.h"
 
 namespace {
@@ -14,18 +15,8 @@ constexpr std::uint64_t LIMIT = std::uint64_t{1} << 63;
 constexpr std::uint64_t TICKS_PER_MINUTE = 600000000;
 constexpr std::uint64_t TICKS_PER_DAY = 1440 * TICKS_PER_MINUTE;
 
-std::uint64_t mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-bool same(const os::SystemTime& a, const os::SystemTime& b) {
-  return a.year == b.year && a.month == b.month && a.day_of_week == b.day_of_week &&
-         a.day == b.day && a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
-         a.milliseconds == b.milliseconds;
-}
+using datetest::mix;
+using datetest::same;
 
 // Dates at the calendar's turning points, the ends of the range, and a
 // spread of others: the direct calendar must give the system's fields.
