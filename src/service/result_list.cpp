@@ -164,7 +164,8 @@ const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std
 }
 
 void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values) {
-  values = ItemValues{};
+  values.flags = 0;
+  values.present = 0;
   if (index >= list.items_in_bounds) return;
   const std::byte* record = list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index);
   values.flags = load_u32(record);
@@ -174,7 +175,9 @@ void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& va
     const std::uint32_t bit = rest & (~rest + 1);
     if (place + header_width(bit) > size) return;
     if (carried_bytes(list.data, place, bit) <= size - place) {
-      values.place[column_of_bit(bit)] = list.data + place;
+      const std::uint32_t column = column_of_bit(bit);
+      values.place[column] = list.data + place;
+      values.present |= 1u << column;
     }
     place += step_bytes(list.data, place, bit);
   }
@@ -200,15 +203,15 @@ bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t colum
 
 bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_t column,
                 std::u16string_view& text, std::u16string& scratch) {
-  return is_text_column(column) && text_at(list, values.place[column], text, scratch);
+  return is_text_column(column) && text_at(list, values.at(column), text, scratch);
 }
 
 bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& value) {
-  return is_u64_column(column) && u64_at(values.place[column], value);
+  return is_u64_column(column) && u64_at(values.at(column), value);
 }
 
 bool u32_value(const ItemValues& values, std::uint32_t column, std::uint32_t& value) {
-  return is_u32_column(column) && u32_at(values.place[column], value);
+  return is_u32_column(column) && u32_at(values.at(column), value);
 }
 
 }  // namespace qz

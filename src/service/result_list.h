@@ -50,11 +50,16 @@ bool read_u64(const ResultListV2& list, std::uint32_t index, std::uint32_t colum
 bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
               std::uint32_t& value);
 
-// Every value of one item, found in one pass over its data block: place
-// holds what locate_field gives for each column id.
+// Every value of one item, found in one pass over its data block: at()
+// gives what locate_field gives for each column id.
 struct ItemValues {
-  const std::byte* place[16] = {};
-  std::uint32_t flags = 0;  // the item's flags word
+  std::uint32_t flags = 0;    // the item's flags word
+  std::uint32_t present = 0;  // bit c set: place[c] holds column c's value
+  const std::byte* place[16];
+
+  const std::byte* at(std::uint32_t column) const {
+    return column < 16 && ((present >> column) & 1) != 0 ? place[column] : nullptr;
+  }
 };
 
 void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values);

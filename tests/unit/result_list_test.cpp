@@ -245,7 +245,7 @@ TEST(ResultList, TruncatedAtEveryLength) {
       locate_values(list, i, values);
       EXPECT_EQ(values.flags, item_flags(list, i));
       for (std::uint32_t column = 0; column < 16; ++column) {
-        ASSERT_EQ(values.place[column], locate_field(list, i, column))
+        ASSERT_EQ(values.at(column), locate_field(list, i, column))
             << "item " << i << " column " << column;
       }
       for (const Value& value : kValues) {
@@ -286,7 +286,7 @@ TEST_P(BrokenOffset, DataOutsideTheMessageIsNotCarried) {
   locate_values(list, 0, values);
   for (std::uint32_t column = 0; column < 16; ++column) {
     EXPECT_EQ(locate_field(list, 0, column), nullptr) << column;
-    EXPECT_EQ(values.place[column], nullptr) << column;
+    EXPECT_EQ(values.at(column), nullptr) << column;
   }
 }
 
@@ -305,8 +305,8 @@ TEST(ResultList, TextLengthRunningPastTheEndHidesItAndAllAfterIt) {
     EXPECT_EQ(locate_field(list, 0, COLUMN_SIZE), nullptr);
     ItemValues values;
     locate_values(list, 0, values);
-    EXPECT_EQ(values.place[COLUMN_NAME], nullptr);
-    EXPECT_EQ(values.place[COLUMN_SIZE], nullptr);
+    EXPECT_EQ(values.at(COLUMN_NAME), nullptr);
+    EXPECT_EQ(values.at(COLUMN_SIZE), nullptr);
   }
 }
 
