@@ -92,17 +92,6 @@ void commit(ConsoleState& console, std::size_t bytes) {
   if (console.pending.size >= BLOCK_BYTES) hand_out_full_blocks(console);
 }
 
-// Copies a text into `out` as bytes; false when a unit is not plain ASCII
-// (the bytes copied then mean nothing).
-bool copy_ascii(char* out, const char16_t* text, std::size_t units) {
-  char16_t all = 0;
-  for (std::size_t i = 0; i < units; ++i) {
-    all |= text[i];
-    out[i] = static_cast<char>(text[i]);
-  }
-  return all < 0x80;
-}
-
 // Bytes too many for pending are handed out in pieces of it.
 void append_bytes(ConsoleState& console, const char* bytes, std::size_t size) {
   while (size > 0 && !console.output_closed) {
@@ -153,7 +142,7 @@ void append_redirected(ConsoleState& console, std::u16string_view text) {
   if (console.code_page_ascii && text.size() <= BLOCK_BYTES) {
     char* out = room_for(console, text.size());
     if (out == nullptr) return;
-    if (copy_ascii(out, text.data(), text.size())) {
+    if (narrow_ascii(out, text.data(), text.size())) {
       commit(console, text.size());
       return;
     }
