@@ -21,6 +21,8 @@ struct ByteRoom {
 // Copies the low bytes of `size` units to `out`; false when a unit is not
 // plain ASCII (the bytes copied then mean nothing).
 bool narrow_ascii(char* out, const char16_t* units, std::size_t size);
+// The same, false also when a unit is a quote.
+bool narrow_ascii_without_quotes(char* out, const char16_t* units, std::size_t size);
 
 class ByteRow {
  public:
@@ -43,6 +45,13 @@ class ByteRow {
   // A CSV field: in quotes, every quote doubled.
   void quoted(std::u16string_view text) {
     if (text.size() + 2 > room()) return fail();
+    // Most texts hold no quote: copied whole between the two.
+    if (narrow_ascii_without_quotes(out_ + 1, text.data(), text.size())) {
+      out_[0] = '"';
+      out_[text.size() + 1] = '"';
+      out_ += text.size() + 2;
+      return;
+    }
     char* limit = end_ - 1;  // the closing quote's place
     *out_++ = '"';
     char16_t all = 0;

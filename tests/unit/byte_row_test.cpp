@@ -8,21 +8,31 @@
 namespace {
 
 // Every length around the 4- and 16-unit steps, with one unit of each kind
-// at every place: only texts of units below 0x80 narrow, to their own bytes.
+// at every place: only texts of units below 0x80 narrow, to their own
+// bytes, and without quotes only those that hold none.
 TEST(ByteRow, NarrowsExactlyThePlainAsciiTexts) {
   for (std::size_t length = 0; length <= 40; ++length) {
     std::u16string text(length, u'a');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(u' ' + i % 90);
+    for (std::size_t i = 0; i < length; ++i) {
+      text[i] = static_cast<char16_t>(i % 90 == 2 ? u'!' : u' ' + i % 90);  // no quote
+    }
     std::vector<char> out(length + 1, '#');
     ASSERT_TRUE(qz::narrow_ascii(out.data(), text.data(), length)) << length;
     EXPECT_EQ(std::string(out.data(), length), std::string(text.begin(), text.end()));
     EXPECT_EQ(out[length], '#');
+    ASSERT_TRUE(qz::narrow_ascii_without_quotes(out.data(), text.data(), length)) << length;
+    EXPECT_EQ(std::string(out.data(), length), std::string(text.begin(), text.end()));
     for (std::size_t at = 0; at < length; ++at) {
-      for (char16_t unit : {u'\x7F', u'\x80', u'\xFF', u'\x100', u'\x7F80', u'\xFF7F', u'\xFFFF'}) {
+      for (char16_t unit :
+           {u'"', u'\x7F', u'\x80', u'\xFF', u'\x100', u'\x7F80', u'\xFF7F', u'\xFFFF'}) {
         std::u16string other = text;
         other[at] = unit;
-        EXPECT_EQ(qz::narrow_ascii(out.data(), other.data(), length), unit < 0x80)
-            << "length " << length << " at " << at << " unit " << static_cast<unsigned>(unit);
+        const auto trace = testing::Message() << "length " << length << " at " << at << " unit "
+                                              << static_cast<unsigned>(unit);
+        EXPECT_EQ(qz::narrow_ascii(out.data(), other.data(), length), unit < 0x80) << trace;
+        EXPECT_EQ(qz::narrow_ascii_without_quotes(out.data(), other.data(), length),
+                  unit < 0x80 && unit != u'"')
+            << trace;
       }
     }
   }
@@ -49,6 +59,11 @@ TEST(ByteRow, PiecesFillTheRoomAndAnythingElseFailsTheRow) {
          r.quoted(u"say \"hi\"");
        },
        "ab000\"say \"\"hi\"\"\""},
+      {"a field without quotes", 64,
+       [](qz::ByteRow& r) { r.quoted(u"C:\\data\\a fairly long name.txt"); },
+       "\"C:\\data\\a fairly long name.txt\""},
+      {"quotes past sixteen units", 64,
+       [](qz::ByteRow& r) { r.quoted(u"0123456789abcdef\"x"); }, "\"0123456789abcdef\"\"x\""},
       {"exactly the room", 6, [](qz::ByteRow& r) { r.quoted(u"a\"b"); }, "\"a\"\"b\""},
       {"quotes past the room", 5, [](qz::ByteRow& r) { r.quoted(u"a\"b"); }, "<failed>"},
       {"text past the room", 2, [](qz::ByteRow& r) { r.text(u"abc"); }, "<failed>"},
