@@ -7,6 +7,7 @@
 #include "bench_lists.h"
 #include "output/columns.h"
 #include "service/result_list_v1.h"
+#include "service/sort_v1.h"
 
 namespace {
 
@@ -32,8 +33,19 @@ void BM_LocateFieldWideSize(benchmark::State& state) {
   locate_field(state, bench::wide_list(), qz::COLUMN_SIZE);
 }
 
-// The sort of the records alone, as the reply handler sorts its copy.
+// The re-sort by path alone, as the reply handler orders the records; beside
+// it, a comparison sort of the records by the same order.
 void BM_SortV1ByPath(benchmark::State& state) {
+  const bench::ListBytes& bytes = bench::v1_list();
+  const qz::ResultListV1 list = qz::open_result_list_v1(bytes.data.get(), bytes.size);
+  for (auto _ : state) {
+    std::vector<std::uint32_t> order = qz::order_by_path(list);
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.SetItemsProcessed(state.iterations() * list.items_in_bounds);
+}
+
+void BM_SortV1ByComparison(benchmark::State& state) {
   const bench::ListBytes& bytes = bench::v1_list();
   const qz::ResultListV1 list = qz::open_result_list_v1(bytes.data.get(), bytes.size);
   std::vector<qz::ItemV1> items(list.items_in_bounds);
@@ -53,3 +65,4 @@ BENCHMARK(BM_LocateFieldNarrowDateModified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateFieldWideLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateFieldWideSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortV1ByPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortV1ByComparison)->Unit(benchmark::kMillisecond);

@@ -238,9 +238,11 @@ void literal_v1_lines(const wchar_t* path, const std::byte* data, std::uint32_t 
   const qz::ResultListV1 list = qz::open_result_list_v1(data, size);
   std::vector<qz::ItemV1> items(list.items_in_bounds);
   for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) items[i] = qz::item_v1(list, i);
-  std::sort(items.begin(), items.end(), [&list](const qz::ItemV1& a, const qz::ItemV1& b) {
-    return qz::compare_v1_items(a, b, list) < 0;
-  });
+  // Equal records in the order received, as qz keeps them.
+  std::stable_sort(items.begin(), items.end(),
+                   [&list](const qz::ItemV1& a, const qz::ItemV1& b) {
+                     return qz::compare_v1_items(a, b, list) < 0;
+                   });
   std::u16string scratch;
   for (const qz::ItemV1& item : items) {
     if ((item.flags & 0x2) == 0) {

@@ -10,6 +10,7 @@
 #include "output/row_writer.h"
 #include "service/result_list.h"
 #include "service/result_list_v1.h"
+#include "service/sort_v1.h"
 
 namespace qz {
 
@@ -39,12 +40,10 @@ void write_v1_items(Options& options, const ResultListV1& list) {
     }
     return;
   }
-  // The received block belongs to the sender: sort a copy of its records.
-  std::vector<ItemV1> items(list.items_in_bounds);
-  for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) items[i] = item_v1(list, i);
-  std::sort(items.begin(), items.end(),
-            [&list](const ItemV1& a, const ItemV1& b) { return compare_v1_items(a, b, list) < 0; });
-  for (const ItemV1& item : items) write_v1_item(options, list, item);
+  // The received block belongs to the sender: only an order is built.
+  for (std::uint32_t index : order_by_path(list)) {
+    write_v1_item(options, list, item_v1(list, index));
+  }
 }
 
 void handle_list_v2(Options& options, const os::CopyData& message) {

@@ -1,0 +1,150 @@
+// A comparison sort of a million records reaches into the message for two
+// texts on every comparison, a cache miss each, and spends seconds there.
+// Here each record reads its own path, then its name, as one string (the
+// path's terminator sorts before every unit, so path-then-name order is the
+// order of these strings), two folded units a round. Every round reads the
+// records still undecided in the order they lie in the message, which the
+// memory can stream, and then sorts only within the groups that are still
+// equal so far, by the two units just read.
+#include "service/sort_v1.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "service/wire_bytes.h"
+
+namespace qz {
+
+namespace {
+
+class Bits {
+ public:
+  explicit Bits(std::size_t size) : words_((size + 31) / 32, 0) {}
+  bool test(std::uint32_t i) const { return (words_[i / 32] >> (i % 32)) & 1; }
+  void set(std::uint32_t i) { words_[i / 32] |= 1u << (i % 32); }
+  void clear(std::uint32_t i) { words_[i / 32] &= ~(1u << (i % 32)); }
+  std::uint32_t word(std::size_t w) const { return words_[w]; }
+  std::size_t words() const { return words_.size(); }
+
+ private:
+  std::vector<std::uint32_t> words_;
+};
+
+unsigned folded(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') ? unit + 32u : static_cast<unsigned>(unit);
+}
+
+struct Range {
+  std::uint32_t begin, end;
+};
+
+class PathSort {
+ public:
+  explicit PathSort(const ResultListV1& list)
+      : list_(list),
+        count_(list.items_in_bounds),
+        order_(count_),
+        key_(count_),
+        cursor_(count_),
+        in_name_(count_),
+        ended_(count_),
+        open_(count_) {
+    for (std::uint32_t i = 0; i < count_; ++i) {
+      order_[i] = i;
+      cursor_[i] = item_v1(list_, i).path_offset;
+      open_.set(i);
+    }
+    if (count_ > 1) groups_.push_back({0, count_});
+  }
+
+  std::vector<std::uint32_t> run() {
+    while (!groups_.empty()) {
+      read_next_units();
+      split_groups();
+    }
+    return std::move(order_);
+  }
+
+ private:
+  // The next unit of a record's string: its path, a 0 for the path's
+  // terminator, its name, then 0 for ever.
+  unsigned next_unit(std::uint32_t i) {
+    const std::uint32_t at = cursor_[i];
+    const char16_t unit =
+        static_cast<std::uint64_t>(at) + 2 <= list_.size ? load_unit(list_.data + at) : 0;
+    if (unit != 0) {
+      cursor_[i] = at + 2;
+      return folded(unit);
+    }
+    if (!in_name_.test(i)) {
+      in_name_.set(i);
+      cursor_[i] = item_v1(list_, i).name_offset;
+    } else {
+      ended_.set(i);
+    }
+    return 0;
+  }
+
+  void read_next_units() {
+    for (std::size_t w = 0; w < open_.words(); ++w) {
+      for (std::uint32_t bits = open_.word(w); bits != 0; bits &= bits - 1) {
+        const auto i = static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
+        const unsigned first = next_unit(i);
+        key_[i] = (first << 16) | next_unit(i);
+      }
+    }
+  }
+
+  // Sorts each open group by the units just read and keeps the parts that
+  // are still equal; a part whose strings have ended is equal for good and
+  // keeps the received order.
+  void split_groups() {
+    std::vector<Range> next;
+    for (const Range& group : groups_) {
+      std::uint32_t* first = order_.data() + group.begin;
+      std::uint32_t* last = order_.data() + group.end;
+      sort_by_key(first, last);
+      std::uint32_t* part = first;
+      while (part != last) {
+        const std::uint32_t key = key_[*part];
+        std::uint32_t* part_end = part + 1;
+        while (part_end != last && key_[*part_end] == key) ++part_end;
+        if (part_end - part > 1 && !ended_.test(*part)) {
+          next.push_back({static_cast<std::uint32_t>(part - order_.data()),
+                          static_cast<std::uint32_t>(part_end - order_.data())});
+        } else {
+          if (part_end - part > 1) std::sort(part, part_end);
+          for (std::uint32_t* p = part; p != part_end; ++p) open_.clear(*p);
+        }
+        part = part_end;
+      }
+    }
+    groups_ = std::move(next);
+  }
+
+  void sort_by_key(std::uint32_t* first, std::uint32_t* last) {
+    const std::uint32_t* key = key_.data();
+    // Records of one folder read the same units for many rounds.
+    const std::uint32_t head = key[*first];
+    if (std::all_of(first + 1, last, [key, head](std::uint32_t i) { return key[i] == head; })) {
+      return;
+    }
+    std::sort(first, last, [key](std::uint32_t a, std::uint32_t b) { return key[a] < key[b]; });
+  }
+
+  const ResultListV1& list_;
+  const std::uint32_t count_;
+  std::vector<std::uint32_t> order_;   // record indices, groups contiguous
+  std::vector<std::uint32_t> key_;     // by record: the two units of this round
+  std::vector<std::uint32_t> cursor_;  // by record: the next unit's offset
+  Bits in_name_, ended_, open_;        // by record
+  std::vector<Range> groups_;          // the parts of order_ still equal so far
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> order_by_path(const ResultListV1& list) {
+  return PathSort(list).run();
+}
+
+}  // namespace qz

@@ -1,0 +1,86 @@
+#include "service/sort_v1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "service_list_bytes.h"
+
+namespace qz {
+namespace {
+
+using servicetest::Bytes;
+using servicetest::exact_prefix;
+
+// Texts that share long prefixes, differ only in case, end early, or are
+// empty; some offsets point outside the message.
+std::u16string some_text(std::mt19937& random) {
+  static const char16_t* const parts[] = {u"C:", u"c:", u"\\Users", u"\\users", u"\\a",
+                                          u"\\A", u"b",  u"B",      u"_",       u"\u00e9",
+                                          u"\u00c9", u"Z", u"[",    u""};
+  std::u16string text;
+  const int count = static_cast<int>(random() % 6);
+  for (int i = 0; i < count; ++i) text += parts[random() % 14];
+  return text;
+}
+
+struct List {
+  Bytes bytes;
+  std::uint32_t items = 0;
+};
+
+List random_list(std::mt19937& random, std::uint32_t items) {
+  List list;
+  list.items = items;
+  Bytes& bytes = list.bytes;
+  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
+  const std::size_t records = bytes.size();
+  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  for (std::uint32_t i = 0; i < items; ++i) {
+    const std::size_t name = bytes.size();
+    bytes.text_v1(some_text(random));
+    const std::size_t path = bytes.size();
+    bytes.text_v1(some_text(random));
+    const std::uint32_t outside = 0xFFFFFFF0u;
+    bytes.patch_u32(records + 12 * i + 4, random() % 20 == 0 ? outside : static_cast<std::uint32_t>(name));
+    bytes.patch_u32(records + 12 * i + 8, random() % 20 == 0 ? outside : static_cast<std::uint32_t>(path));
+  }
+  return list;
+}
+
+// The order is compare_v1_items' order, equal records in received order,
+// for whole messages and for messages cut anywhere in their texts.
+TEST(SortV1, OrderOfTheComparisonWithReceivedOrderForEqualRecords) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    const List sent = random_list(random, 1 + static_cast<std::uint32_t>(random() % 40));
+    const std::size_t length =
+        round % 3 == 0 ? sent.bytes.size() - random() % (sent.bytes.size() / 2) : sent.bytes.size();
+    const auto block = exact_prefix(sent.bytes.bytes, length);
+    const ResultListV1 list = open_result_list_v1(block.data(), static_cast<std::uint32_t>(length));
+    std::vector<std::uint32_t> expected(list.items_in_bounds);
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return compare_v1_items(item_v1(list, a), item_v1(list, b), list) < 0;
+    });
+    ASSERT_EQ(order_by_path(list), expected) << "round " << round << " length " << length;
+  }
+}
+
+TEST(SortV1, EmptyAndSingleLists) {
+  for (std::uint32_t items : {0u, 1u}) {
+    std::mt19937 random(items);
+    const List sent = random_list(random, items);
+    const auto block = exact_prefix(sent.bytes.bytes, sent.bytes.size());
+    const ResultListV1 list =
+        open_result_list_v1(block.data(), static_cast<std::uint32_t>(sent.bytes.size()));
+    EXPECT_EQ(order_by_path(list).size(), items);
+  }
+}
+
+}  // namespace
+}  // namespace qz
