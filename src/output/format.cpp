@@ -16,8 +16,9 @@ std::size_t build_digits(char16_t* buffer, std::uint64_t value, bool grouped) {
   char16_t digits[20];
   int count = 0;
   while (value > 0xFFFFFFFFu) {
-    auto piece = static_cast<std::uint32_t>(value % 1000000000u);
-    value /= 1000000000u;
+    const std::uint64_t rest = value / 1000000000u;  // one division for both
+    auto piece = static_cast<std::uint32_t>(value - rest * 1000000000u);
+    value = rest;
     for (int i = 0; i < 9; ++i, piece /= 10) {
       digits[count++] = static_cast<char16_t>(u'0' + piece % 10);
     }
