@@ -2,7 +2,7 @@
 // texts on every comparison, a cache miss each, and spends seconds there.
 // Here each record reads its own path, then its name, as one string (the
 // path's terminator sorts before every unit, so path-then-name order is the
-// order of these strings), two folded units a round. Every round reads the
+// order of these strings), four folded units a round. Every round reads the
 // records still undecided in the order they lie in the message, which the
 // memory can stream, and then sorts only within the groups that are still
 // equal so far, by the two units just read.
@@ -25,6 +25,17 @@ class Bits {
   void clear(std::uint32_t i) { words_[i / 32] &= ~(1u << (i % 32)); }
   std::uint32_t word(std::size_t w) const { return words_[w]; }
   std::size_t words() const { return words_.size(); }
+  // The first set bit at or after i, or `none` when there is none.
+  std::uint32_t next_set(std::uint32_t i, std::uint32_t none) const {
+    std::size_t w = i / 32;
+    if (w >= words_.size()) return none;
+    std::uint32_t bits = words_[w] & (~0u << (i % 32));
+    while (bits == 0) {
+      if (++w == words_.size()) return none;
+      bits = words_[w];
+    }
+    return static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
+  }
 
  private:
   std::vector<std::uint32_t> words_;
@@ -33,10 +44,6 @@ class Bits {
 unsigned folded(char16_t unit) {
   return (unit >= u'A' && unit <= u'Z') ? unit + 32u : static_cast<unsigned>(unit);
 }
-
-struct Range {
-  std::uint32_t begin, end;
-};
 
 class PathSort {
  public:
@@ -48,19 +55,24 @@ class PathSort {
         cursor_(count_),
         in_name_(count_),
         ended_(count_),
-        open_(count_) {
+        open_(count_),
+        starts_(count_ + 1) {
     for (std::uint32_t i = 0; i < count_; ++i) {
       order_[i] = i;
       cursor_[i] = item_v1(list_, i).path_offset;
-      open_.set(i);
     }
-    if (count_ > 1) groups_.push_back({0, count_});
+    starts_.set(0);
+    starts_.set(count_);
+    if (count_ > 1) {
+      for (std::uint32_t i = 0; i < count_; ++i) open_.set(i);
+    }
   }
 
   std::vector<std::uint32_t> run() {
-    while (!groups_.empty()) {
+    bool open = count_ > 1;
+    while (open) {
       read_next_units();
-      split_groups();
+      open = split_groups();
     }
     return std::move(order_);
   }
@@ -89,43 +101,54 @@ class PathSort {
     for (std::size_t w = 0; w < open_.words(); ++w) {
       for (std::uint32_t bits = open_.word(w); bits != 0; bits &= bits - 1) {
         const auto i = static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
-        const unsigned first = next_unit(i);
-        key_[i] = (first << 16) | next_unit(i);
+        std::uint64_t key = 0;
+        for (int unit = 0; unit < 4; ++unit) key = (key << 16) | next_unit(i);
+        key_[i] = key;
       }
     }
   }
 
   // Sorts each open group by the units just read and keeps the parts that
   // are still equal; a part whose strings have ended is equal for good and
-  // keeps the received order.
-  void split_groups() {
-    std::vector<Range> next;
-    for (const Range& group : groups_) {
-      std::uint32_t* first = order_.data() + group.begin;
-      std::uint32_t* last = order_.data() + group.end;
-      sort_by_key(first, last);
-      std::uint32_t* part = first;
-      while (part != last) {
-        const std::uint32_t key = key_[*part];
-        std::uint32_t* part_end = part + 1;
-        while (part_end != last && key_[*part_end] == key) ++part_end;
-        if (part_end - part > 1 && !ended_.test(*part)) {
-          next.push_back({static_cast<std::uint32_t>(part - order_.data()),
-                          static_cast<std::uint32_t>(part_end - order_.data())});
-        } else {
-          if (part_end - part > 1) std::sort(part, part_end);
-          for (std::uint32_t* p = part; p != part_end; ++p) open_.clear(*p);
-        }
-        part = part_end;
-      }
+  // keeps the received order. Groups are the stretches of order_ between
+  // set bits of starts_; a group is open while its records are. False once
+  // no group is open.
+  bool split_groups() {
+    bool any_open = false;
+    for (std::uint32_t begin = 0; begin < count_;) {
+      const std::uint32_t end = starts_.next_set(begin + 1, count_);
+      if (open_.test(order_[begin])) any_open |= split_group(begin, end);
+      begin = end;
     }
-    groups_ = std::move(next);
+    return any_open;
+  }
+
+  bool split_group(std::uint32_t begin, std::uint32_t end) {
+    std::uint32_t* first = order_.data() + begin;
+    std::uint32_t* last = order_.data() + end;
+    sort_by_key(first, last);
+    bool any_open = false;
+    std::uint32_t* part = first;
+    while (part != last) {
+      const std::uint64_t key = key_[*part];
+      std::uint32_t* part_end = part + 1;
+      while (part_end != last && key_[*part_end] == key) ++part_end;
+      starts_.set(static_cast<std::uint32_t>(part - order_.data()));
+      if (part_end - part > 1 && !ended_.test(*part)) {
+        any_open = true;
+      } else {
+        if (part_end - part > 1) std::sort(part, part_end);
+        for (std::uint32_t* p = part; p != part_end; ++p) open_.clear(*p);
+      }
+      part = part_end;
+    }
+    return any_open;
   }
 
   void sort_by_key(std::uint32_t* first, std::uint32_t* last) {
-    const std::uint32_t* key = key_.data();
+    const std::uint64_t* key = key_.data();
     // Records of one folder read the same units for many rounds.
-    const std::uint32_t head = key[*first];
+    const std::uint64_t head = key[*first];
     if (std::all_of(first + 1, last, [key, head](std::uint32_t i) { return key[i] == head; })) {
       return;
     }
@@ -135,10 +158,10 @@ class PathSort {
   const ResultListV1& list_;
   const std::uint32_t count_;
   std::vector<std::uint32_t> order_;   // record indices, groups contiguous
-  std::vector<std::uint32_t> key_;     // by record: the two units of this round
+  std::vector<std::uint64_t> key_;     // by record: the four units of this round
   std::vector<std::uint32_t> cursor_;  // by record: the next unit's offset
   Bits in_name_, ended_, open_;        // by record
-  std::vector<Range> groups_;          // the parts of order_ still equal so far
+  Bits starts_;                        // by place in order_: a group begins there
 };
 
 }  // namespace
