@@ -74,8 +74,8 @@ ItemV1 item_v1(const ResultListV1& list, std::uint32_t index) {
 
 std::u16string_view text_v1(const ResultListV1& list, std::uint32_t offset,
                             std::u16string& scratch) {
-  std::size_t length = 0;
-  while (unit_at(list, offset, length) != 0) ++length;
+  const std::size_t available = offset < list.size ? (list.size - offset) / 2 : 0;
+  const std::size_t length = terminated_length(list.data + offset, available);
   if (length == 0) return {};
   const std::byte* units = list.data + offset;
   if (reinterpret_cast<std::uintptr_t>(units) % alignof(char16_t) == 0) {

@@ -25,6 +25,11 @@ inline char16_t load_unit(const std::byte* place) {
   return unit;
 }
 
+// Units up to the first terminator among `available`, or all of them.
+// Eight units are tested at a time where the processor has SSE2, two
+// otherwise (a word holds a zero unit exactly when its borrow test is set).
+std::size_t terminated_length(const std::byte* units, std::size_t available);
+
 inline void store_u32(unsigned char* place, std::uint32_t value) {
   std::memcpy(place, &value, sizeof value);
 }
