@@ -2,8 +2,10 @@
 
 qz-date-check.exe converts dates from 1970 to 2040 (every second around each
 change of offset) and a spread over the whole FILETIME range, both ways, in
-zones with and without daylight saving, on half and quarter hours, east and
-west.
+zones without and with daylight saving, changing by an hour east of UTC and
+by half an hour, and west of UTC on the half hour. Each zone other than UTC
+and Berlin (which the result tests use too) costs a Wine prefix and server
+of its own, so the list stays short.
 """
 
 import os
@@ -27,8 +29,7 @@ def zone_case(tz):
     return name, cls
 
 
-for _tz in ("UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
-            "Asia/Kathmandu", "America/St_Johns", "Pacific/Chatham"):
+for _tz in ("UTC", "Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns"):
     _name, _cls = zone_case(_tz)
     globals()[_name] = _cls
 del _tz, _name, _cls
