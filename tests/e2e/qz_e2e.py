@@ -30,6 +30,7 @@ LAUNCH_EXE = os.path.join(BUILD_DIR, "qz-launch.exe")
 
 RUN_TIMEOUT = 60          # seconds for one qz run before the test fails
 READY_TIMEOUT = 20        # seconds for velmora-sim to show its window
+UNMADE_WINDOW = b"Error 2: Failed to create window.\r\n"
 SIM_LIFETIME_MS = 120000  # the sim ends itself after this, whatever happens
 
 CRLF = b"\r\n"
@@ -405,7 +406,19 @@ class QzTestCase(unittest.TestCase):
 
     def run_raw(self, command_line, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe with exactly this command line (program name part included)."""
-        return self._run_process(self.launch_argv(command_line, self.qz), cwd, stdin, timeout)
+        return self._retry_unmade_window(
+            lambda: self._run_process(self.launch_argv(command_line, self.qz), cwd, stdin, timeout))
+
+    @staticmethod
+    def _retry_unmade_window(run):
+        # Under heavy load Wine sometimes fails to bring up a new desktop's
+        # window manager in time, and qz's first act, creating its reply
+        # window, fails. Nothing has been read, sent or written by then, so
+        # such a run is made once more; a real failure fails both times.
+        result = run()
+        if result.code == 2 and result.stdout == b"" and result.stderr == UNMADE_WINDOW:
+            result = run()
+        return result
 
     def run_qz(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe with the command line that `wine qz.exe args` would give it."""
@@ -413,7 +426,8 @@ class QzTestCase(unittest.TestCase):
 
     def run_wine(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe started by `wine qz.exe args` itself (Wine's default desktop)."""
-        return self._run_process(["wine", self.qz] + list(args), cwd, stdin, timeout)
+        return self._retry_unmade_window(
+            lambda: self._run_process(["wine", self.qz] + list(args), cwd, stdin, timeout))
 
     # ---- the stand-in service
 
