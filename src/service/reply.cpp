@@ -1,6 +1,5 @@
 #include "service/reply.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -107,25 +107,9 @@ std::uint32_t item_flags(const ResultListV2& list, std::uint32_t index) {
 }
 
 const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std::uint32_t column) {
-  if (column >= 16 || index >= list.items_in_bounds) return nullptr;
-  const std::uint32_t wanted = column_request_bits[column];
-  const std::uint32_t flags = list.request_flags;
-  if ((flags & wanted) == 0) return nullptr;
-  const std::uint64_t size = list.size;
-  std::uint64_t place =
-      load_u32(list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index) + 4);
-  // Only the values the list carries, in their order.
-  for (std::uint32_t rest = flags & (2 * LAST_BIT - 1); rest != 0; rest &= rest - 1) {
-    const std::uint32_t bit = rest & (~rest + 1);
-    // A text's count must be readable before its length can be checked.
-    if (place + header_width(bit) > size) return nullptr;
-    if (bit == wanted) {
-      if (carried_bytes(list.data, place, bit) > size - place) return nullptr;
-      return list.data + place;
-    }
-    place += step_bytes(list.data, place, bit);
-  }
-  return nullptr;
+  ItemValues values;
+  locate_values(list, index, values);
+  return values.at(column);
 }
 
 void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values) {

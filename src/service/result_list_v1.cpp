@@ -19,10 +19,6 @@ char16_t unit_at(const ResultListV1& list, std::uint32_t offset, std::size_t i) 
   return load_unit(list.data + at);
 }
 
-unsigned folded(char16_t unit) {
-  return (unit >= u'A' && unit <= u'Z') ? unit + 32u : static_cast<unsigned>(unit);
-}
-
 int compare_folded(const ResultListV1& list, std::uint32_t a, std::uint32_t b) {
   // While both texts lie inside the message their units are read without a
   // bounds test and folded only where they differ: the re-sort of a large
@@ -38,13 +34,13 @@ int compare_folded(const ResultListV1& list, std::uint32_t a, std::uint32_t b) {
         if (ua == 0) return 0;
         continue;
       }
-      const unsigned fa = folded(ua), fb = folded(ub);
+      const unsigned fa = folded_unit(ua), fb = folded_unit(ub);
       if (fa != fb) return static_cast<int>(fa) - static_cast<int>(fb);
     }
   }
   for (;; ++i) {
-    const unsigned ua = folded(unit_at(list, a, i));
-    const unsigned ub = folded(unit_at(list, b, i));
+    const unsigned ua = folded_unit(unit_at(list, a, i));
+    const unsigned ub = folded_unit(unit_at(list, b, i));
     if (ua != ub || ua == 0) return static_cast<int>(ua) - static_cast<int>(ub);
   }
 }

@@ -36,6 +36,11 @@ ItemV1 item_v1(const ResultListV1& list, std::uint32_t index);
 std::u16string_view text_v1(const ResultListV1& list, std::uint32_t offset,
                             std::u16string& scratch);
 
+// A unit as the re-sort by path compares it: only 'A'-'Z' fold to lower case.
+inline unsigned folded_unit(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') ? unit + 32u : static_cast<unsigned>(unit);
+}
+
 // Path, then name, both with only 'A'-'Z' folded to lower case: the order
 // of the local re-sort by path.
 int compare_v1_items(const ItemV1& a, const ItemV1& b, const ResultListV1& list);

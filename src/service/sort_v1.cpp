@@ -41,10 +41,6 @@ class Bits {
   std::vector<std::uint32_t> words_;
 };
 
-unsigned folded(char16_t unit) {
-  return (unit >= u'A' && unit <= u'Z') ? unit + 32u : static_cast<unsigned>(unit);
-}
-
 class PathSort {
  public:
   explicit PathSort(const ResultListV1& list)
@@ -86,7 +82,7 @@ class PathSort {
         static_cast<std::uint64_t>(at) + 2 <= list_.size ? load_unit(list_.data + at) : 0;
     if (unit != 0) {
       cursor_[i] = at + 2;
-      return folded(unit);
+      return folded_unit(unit);
     }
     if (!in_name_.test(i)) {
       in_name_.set(i);
