@@ -17,6 +17,8 @@ namespace bench {
 
 namespace {
 
+int row_workers = 0;
+
 bool is_export(const Case& c) { return c.kind == Kind::CSV_EXPORT || c.kind == Kind::TXT_EXPORT; }
 
 // The options as the run sequence leaves them for the query: the narrow
@@ -25,6 +27,7 @@ std::unique_ptr<qz::Options> prepared_options(const Case& c, const std::wstring&
   auto options = std::make_unique<qz::Options>();
   qz::Options& o = *options;
   qz::probe_console(o);
+  o.row_workers = row_workers;
   if (c.kind == Kind::V1_LINES) o.sort = 3;
   for (std::uint32_t id : {qz::COLUMN_FILENAME, qz::COLUMN_SIZE, qz::COLUMN_DATE_MODIFIED}) {
     qz::add_column(o.columns, id);
@@ -46,6 +49,8 @@ HANDLE create(const std::wstring& path) {
 }
 
 }  // namespace
+
+void set_row_workers(int workers) { row_workers = workers; }
 
 ListBytes build_case_list(const Case& c, std::uint32_t rows) {
   return c.kind == Kind::V1_LINES ? build_list_v1(rows) : build_list_v2(rows, NARROW_FLAGS);

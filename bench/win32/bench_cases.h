@@ -18,6 +18,10 @@ struct Case {
   double target;  // greatest qz / floor ratio allowed
 };
 
+// Workers formatting qz's rows beside the writing thread (0: as many as
+// the processors allow).
+void set_row_workers(int workers);
+
 ListBytes build_case_list(const Case& c, std::uint32_t rows);
 // The code page the output file is written in.
 UINT case_code_page(const Case& c);

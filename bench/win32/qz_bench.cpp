@@ -2,7 +2,7 @@
 // WM_COPYDATA would hand it, standard output redirected to a file; beside
 // each case its floor and the literal way, run in turn, medians reported.
 //
-//   qz-bench.exe [--rows N] [--runs K] [--literal-runs L] [--case NAME]
+//   qz-bench.exe [--rows N] [--runs K] [--literal-runs L] [--case NAME] [--workers W]
 //   qz-bench.exe --memory NAME      peak memory of one qz run, in a process of its own
 //   qz-bench.exe --profile NAME     only qz's runs of one case, for a profiler
 #include <windows.h>
@@ -37,6 +37,7 @@ struct Settings {
   std::string only;
   std::string memory;
   std::string profile;
+  int workers = 0;
 };
 
 Settings parse(int argc, char** argv) {
@@ -50,6 +51,7 @@ Settings parse(int argc, char** argv) {
     if (key == "--case") s.only = value;
     if (key == "--memory") s.memory = value;
     if (key == "--profile") s.profile = value;
+    if (key == "--workers") s.workers = std::atoi(value);
   }
   return s;
 }
@@ -153,6 +155,7 @@ void profile(const Case& c, const Settings& s) {
 
 int main(int argc, char** argv) {
   const Settings s = parse(argc, argv);
+  bench::set_row_workers(s.workers);
   if (!s.profile.empty()) {
     for (const Case& c : kCases) {
       if (selected(c, s.profile)) profile(c, s);

@@ -122,11 +122,13 @@ struct Options {
 
   // Rows written by the current write_rows call.
   std::int32_t rows_written = 0;
+  // Threads that format a long run of rows beside the one that writes them
+  // (0: as many as the processors allow, up to four).
+  std::int32_t row_workers = 0;
 
-  // The locale's date order, asked once per run (-1 until asked).
-  int date_order = -1;
-  // Zone offsets already asked, for the dates still to come.
-  ZoneCache zone_cache;
+  // The locale's date order, asked once per run, and the zone offsets
+  // already asked, for the dates still to come.
+  DateMemo dates;
 
   ConsoleState console;
   PagerState pager;

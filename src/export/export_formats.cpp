@@ -82,8 +82,8 @@ bool is_date_column(std::uint32_t column) {
 // A column the item does not carry, and a no-value date, give nothing; a
 // no-value size is empty only for a folder.
 template <typename Sink>
-void write_csv_field(Options& options, Sink& sink, const ResultListV2& list,
-                     const ItemValues& values, std::uint32_t column) {
+void write_csv_field(const Options& options, DateMemo& dates, Sink& sink,
+                     const ResultListV2& list, const ItemValues& values, std::uint32_t column) {
   char16_t buffer[TEXT_FIELD_UNITS];
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
@@ -93,7 +93,7 @@ void write_csv_field(Options& options, Sink& sink, const ResultListV2& list,
     write_decimal(sink, wide);
   } else if (is_date_column(column)) {
     if (!u64_value(values, column, wide) || wide == NO_VALUE) return;
-    write_value(sink, buffer, format_date(options, buffer, wide));
+    write_value(sink, buffer, format_date(options, dates, buffer, wide));
   } else if (column == COLUMN_ATTRIBUTES) {
     if (u32_value(values, column, narrow)) {
       write_value(sink, buffer, format_attributes(buffer, narrow));
@@ -106,12 +106,12 @@ void write_csv_field(Options& options, Sink& sink, const ResultListV2& list,
 }
 
 template <typename Sink>
-void write_csv_row(Options& options, Sink& sink, const ResultListV2& list,
+void write_csv_row(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
                    const ItemValues& values) {
   const ColumnList& columns = options.columns;
   for (std::int32_t i = 0; i < columns.count; ++i) {
     if (i > 0) sink.text(u",");
-    write_csv_field(options, sink, list, values, columns.ids[i]);
+    write_csv_field(options, dates, sink, list, values, columns.ids[i]);
   }
   sink.text(u"\r\n");
 }
@@ -150,10 +150,11 @@ void write_path_row(Sink& sink, const ResultListV2& list, const ItemValues& valu
 }
 
 template <typename Sink>
-void write_row(Options& options, Sink& sink, const ResultListV2& list, const ItemValues& values) {
+void write_row(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
+               const ItemValues& values) {
   switch (options.output_format) {
     case OUTPUT_CSV:
-      write_csv_row(options, sink, list, values);
+      write_csv_row(options, dates, sink, list, values);
       break;
     case OUTPUT_VFL:
       write_vfl_row(sink, list, values);
@@ -204,14 +205,27 @@ void write_export_row(Options& options, const ResultListV2& list, std::uint32_t 
   // A row of plain ASCII goes straight into the file's buffer.
   ByteRow row(export_room(options));
   if (row.ok()) {
-    write_row(options, row, list, values);
+    write_row(options, options.dates, row, list, values);
     if (row.ok()) {
       export_commit(options, row.size());
       return;
     }
   }
   ExportSink sink{options};
-  write_row(options, sink, list, values);
+  write_row(options, options.dates, sink, list, values);
+}
+
+bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultListV2& list,
+                         std::uint32_t index, ByteRoom room, std::size_t& size) {
+  ItemValues values;
+  locate_values(list, index, values);
+  // A text that needs a copy would allocate: left to write_export_row.
+  if (texts_need_copies(values)) return false;
+  ByteRow row(room);
+  write_row(options, dates, row, list, values);
+  if (!row.ok()) return false;
+  size = row.size();
+  return true;
 }
 
 // One text per field, so the conversion never sees half a character.

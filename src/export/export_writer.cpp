@@ -154,6 +154,22 @@ void export_commit(Options& options, std::size_t bytes) {
   writer.export_free -= static_cast<std::int32_t>(bytes);
 }
 
+void export_write_bytes(Options& options, const char* bytes, std::size_t size) {
+  ExportWriter& writer = options.exporter;
+  const auto free = static_cast<std::size_t>(writer.export_free);
+  // The buffer is filled and written, then whole buffers straight from the
+  // bytes, and the rest is kept.
+  if (size > free) {
+    if (free > 0) put_bytes(options, bytes, static_cast<std::int32_t>(free));
+    export_flush(options);
+    bytes += free;
+    size -= free;
+    constexpr auto whole = static_cast<std::size_t>(BUFFER_SIZE);
+    for (; size >= whole; bytes += whole, size -= whole) write_to_file(writer, bytes, whole);
+  }
+  if (size > 0) put_bytes(options, bytes, static_cast<std::int32_t>(size));
+}
+
 void export_close(Options& options) {
   ExportWriter& writer = options.exporter;
   export_flush(options);

@@ -22,6 +22,8 @@ void export_flush(Options& options);
 // without a buffer), and the bytes of a row put there.
 ByteRoom export_room(Options& options);
 void export_commit(Options& options, std::size_t bytes);
+// Bytes already in the file's encoding, after what is buffered.
+void export_write_bytes(Options& options, const char* bytes, std::size_t size);
 void export_close(Options& options);
 
 }  // namespace qz

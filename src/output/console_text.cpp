@@ -305,6 +305,23 @@ ByteRoom redirected_room(Options& options) {
 
 void commit_redirected(Options& options, std::size_t bytes) { commit(options.console, bytes); }
 
+void write_redirected_bytes(Options& options, const char* bytes, std::size_t size) {
+  ConsoleState& console = options.console;
+  PendingBytes& pending = console.pending;
+  // Less than a block is held: it is made whole from the bytes, and the
+  // whole blocks after it go out from where they lie.
+  if (pending.size + size >= 2 * BLOCK_BYTES) {
+    const std::size_t completing = BLOCK_BYTES - pending.size;
+    append_bytes(console, bytes, completing);
+    bytes += completing;
+    size -= completing;
+    for (; size >= BLOCK_BYTES && !console.output_closed; bytes += BLOCK_BYTES, size -= BLOCK_BYTES) {
+      write_block(console, bytes, BLOCK_BYTES);
+    }
+  }
+  append_bytes(console, bytes, size);
+}
+
 void flush_output(Options& options) { write_all_pending(options.console); }
 
 }  // namespace qz

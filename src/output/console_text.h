@@ -28,6 +28,8 @@ void set_attribute(Options& options, std::uint32_t attribute);
 // (empty otherwise), and the bytes of a row put there.
 ByteRoom redirected_room(Options& options);
 void commit_redirected(Options& options, std::size_t bytes);
+// Bytes already in redirected output's code page, after what is held.
+void write_redirected_bytes(Options& options, const char* bytes, std::size_t size);
 
 // Hands output held for redirected standard output to the system. Called
 // before standard error is written, before the console is drawn on

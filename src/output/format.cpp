@@ -120,12 +120,12 @@ std::size_t format_auto_size(const Options& options, char16_t* buffer, std::uint
   return append_text(buffer, unit.name);
 }
 
-int date_order(Options& options) {
-  if (options.date_order < 0) {
+int date_order(DateMemo& memo) {
+  if (memo.order < 0) {
     char16_t first = 0;
-    options.date_order = os::locale_date_order(first) ? first - u'0' : 1;
+    memo.order = os::locale_date_order(first) ? first - u'0' : 1;
   }
-  return options.date_order;
+  return memo.order;
 }
 
 void two_digits(char16_t* out, int value) {
@@ -171,7 +171,7 @@ std::size_t format_iso(char16_t* buffer, const os::SystemTime& t, bool utc) {
   return utc ? append_char(buffer, length, u'Z') : length;
 }
 
-std::size_t format_auto_date(Options& options, char16_t* buffer, const os::SystemTime& t) {
+std::size_t format_auto_date(DateMemo& memo, char16_t* buffer, const os::SystemTime& t) {
   std::size_t length = 0;
   const auto field = [&](int value, bool year) {
     if (year) {
@@ -182,7 +182,7 @@ std::size_t format_auto_date(Options& options, char16_t* buffer, const os::Syste
     }
   };
   const auto slash = [&] { buffer[length++] = u'/'; };
-  switch (date_order(options)) {
+  switch (date_order(memo)) {
     case 0:
       field(t.month, false), slash(), field(t.day, false), slash(), field(t.year, true);
       break;
@@ -233,7 +233,8 @@ std::size_t format_size(const Options& options, char16_t* buffer, std::uint64_t 
   }
 }
 
-std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime) {
+std::size_t format_date(const Options& options, DateMemo& memo, char16_t* buffer,
+                        std::uint64_t filetime) {
   if (filetime == NO_VALUE) return empty_text(buffer);
   os::SystemTime time;
   switch (options.date_format) {
@@ -243,11 +244,34 @@ std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t fileti
       if (!calendar_from_filetime(filetime, time)) return empty_text(buffer);
       return format_iso(buffer, time, true);
     case DATE_ISO_LOCAL:
-      if (!filetime_to_local_time(options.zone_cache, filetime, time)) return empty_text(buffer);
+      if (!filetime_to_local_time(memo.zones, filetime, time)) return empty_text(buffer);
       return format_iso(buffer, time, false);
     default:
-      if (!filetime_to_local_time(options.zone_cache, filetime, time)) return empty_text(buffer);
-      return format_auto_date(options, buffer, time);
+      if (!filetime_to_local_time(memo.zones, filetime, time)) return empty_text(buffer);
+      return format_auto_date(memo, buffer, time);
+  }
+}
+
+std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime) {
+  return format_date(options, options.dates, buffer, filetime);
+}
+
+void learn_date_order(const Options& options, DateMemo& memo) {
+  const bool local = options.date_format != DATE_FILETIME && options.date_format != DATE_ISO_UTC &&
+                     options.date_format != DATE_ISO_LOCAL;
+  if (!local) return;
+  for (std::int32_t i = 0; i < options.columns.count; ++i) {
+    switch (options.columns.ids[i]) {
+      case COLUMN_DATE_CREATED:
+      case COLUMN_DATE_MODIFIED:
+      case COLUMN_DATE_ACCESSED:
+      case COLUMN_DATE_RUN:
+      case COLUMN_DATE_RECENTLY_CHANGED:
+        date_order(memo);
+        return;
+      default:
+        break;
+    }
   }
 }
 

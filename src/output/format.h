@@ -19,7 +19,12 @@ std::size_t format_grouped(const Options& options, char16_t* buffer, std::uint64
 std::size_t append_text(char16_t* buffer, std::u16string_view text);
 std::size_t append_decimal(char16_t* buffer, std::uint64_t value);
 std::size_t format_size(const Options& options, char16_t* buffer, std::uint64_t bytes);
+std::size_t format_date(const Options& options, DateMemo& memo, char16_t* buffer,
+                        std::uint64_t filetime);
+// The same with the run's own memo.
 std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime);
+// Asks the locale's date order now when dates the options show will need it.
+void learn_date_order(const Options& options, DateMemo& memo);
 std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes);
 
 }  // namespace qz

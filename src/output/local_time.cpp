@@ -86,7 +86,7 @@ bool rule_offset(std::uint64_t filetime, std::int64_t& offset) {
 // The offset over a whole stretch, MIXED when it is not one offset (or
 // the rules give none).
 std::int32_t stretch_offset(ZoneCache& cache, std::uint32_t stretch) {
-  if (!cache.entries) cache.entries = std::make_unique<ZoneCache::Entry[]>(ZoneCache::ENTRIES);
+  reserve_zone_cache(cache);
   ZoneCache::Entry& entry = cache.entries[stretch % ZoneCache::ENTRIES];
   if (entry.stretch == stretch) return entry.offset_ms;
   entry.stretch = stretch;
@@ -127,6 +127,10 @@ bool filetime_to_local_time(std::uint64_t filetime, os::SystemTime& local) {
   std::uint64_t local_filetime = 0;
   return os::filetime_to_local_filetime(filetime, local_filetime) &&
          os::filetime_to_system_time(local_filetime, local);
+}
+
+void reserve_zone_cache(ZoneCache& cache) {
+  if (!cache.entries) cache.entries = std::make_unique<ZoneCache::Entry[]>(ZoneCache::ENTRIES);
 }
 
 bool filetime_to_local_time(ZoneCache& cache, std::uint64_t filetime, os::SystemTime& local) {

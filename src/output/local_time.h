@@ -21,6 +21,17 @@ struct ZoneCache {
   std::unique_ptr<Entry[]> entries;  // allocated with the first local date
 };
 
+// What formatting dates learns as a run goes on: the locale's date order
+// (-1 until asked) and the zone offsets already asked. A thread that
+// formats dates of its own has its own.
+struct DateMemo {
+  int order = -1;
+  ZoneCache zones;
+};
+
+// Allocates the cache's entries now, rather than with the first local date.
+void reserve_zone_cache(ZoneCache& cache);
+
 // The calendar fields of a FILETIME exactly as the system computes them;
 // false from 2^63 on, as there.
 bool calendar_from_filetime(std::uint64_t filetime, os::SystemTime& out);

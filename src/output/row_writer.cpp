@@ -1,14 +1,17 @@
 #include "output/row_writer.h"
 
 #include <algorithm>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include "app/options.h"
 #include "export/export_formats.h"
+#include "export/export_writer.h"
 #include "output/console_text.h"
 #include "output/format.h"
 #include "output/pager.h"
+#include "output/row_blocks.h"
 #include "service/result_list.h"
 
 namespace qz {
@@ -22,9 +25,9 @@ bool is_highlighted(std::uint32_t id) {
 
 // The cell text of one column, or false when the list does not carry it.
 // Formatted values go into `buffer`; texts are read in place.
-bool cell_text(Options& options, const ResultListV2& list, const ItemValues& values,
-               std::uint32_t id, char16_t* buffer, std::u16string& scratch,
-               std::u16string_view& text) {
+bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list,
+               const ItemValues& values, std::uint32_t id, char16_t* buffer,
+               std::u16string& scratch, std::u16string_view& text) {
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
   std::size_t length = 0;
@@ -43,7 +46,7 @@ bool cell_text(Options& options, const ResultListV2& list, const ItemValues& val
     case COLUMN_DATE_RUN:
     case COLUMN_DATE_RECENTLY_CHANGED:
       if (!u64_value(values, id, wide)) return false;
-      length = format_date(options, buffer, wide);
+      length = format_date(options, dates, buffer, wide);
       break;
     case COLUMN_ATTRIBUTES:
       if (!u32_value(values, id, narrow)) return false;
@@ -74,6 +77,14 @@ struct RowTotals {
   std::int64_t actual = 0;
 };
 
+// What formatting a row needs beside the sink: the options, which it only
+// reads, and the state of its own thread.
+struct RowContext {
+  const Options& options;
+  DateMemo& dates;
+  std::u16string& scratch;
+};
+
 // A row's pieces through the text primitives, to whichever target is current.
 struct PrimitiveSink {
   Options& options;
@@ -81,6 +92,26 @@ struct PrimitiveSink {
   void fill(std::uint32_t count, char fill) { write_fill(options, count, fill); }
   void attribute(std::uint32_t attribute) { set_attribute(options, attribute); }
   void highlighted(std::u16string_view text) { write_highlighted(options, text); }
+  // The colour the primitives give the rest of a highlighted value.
+  void column_color(bool active, std::uint16_t color) {
+    options.console.column_color_active = active;
+    if (active) options.console.column_color = color;
+  }
+  void end_row() {
+    column_color(false, 0);
+    if (options.pager.line_active) {
+      pager_flush_row(options);
+    } else {
+      text(u"\r\n");
+    }
+  }
+};
+
+// A row as plain bytes: never coloured nor on the Pager's line.
+struct ByteSink : ByteRow {
+  using ByteRow::ByteRow;
+  void column_color(bool, std::uint16_t) {}
+  void end_row() { text(u"\r\n"); }
 };
 
 template <typename Sink>
@@ -93,28 +124,26 @@ void pad_to_grid(Sink& sink, RowTotals& totals, std::int64_t width, std::int64_t
 }
 
 template <typename Sink>
-void write_column(Options& options, Sink& sink, const ResultListV2& list,
-                  const ItemValues& values, int position, RowTotals& totals,
-                  std::u16string& scratch) {
+void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
+                  const ItemValues& values, int position, RowTotals& totals) {
+  const Options& options = row.options;
   const std::uint32_t id = options.columns.ids[position];
   const std::int64_t width = options.column_widths[id];
-  ConsoleState& console = options.console;
   if (position > 0) {
     sink.text(u" ");
     ++totals.expected;
     ++totals.actual;
   }
-  console.column_color_active = false;
+  sink.column_color(false, 0);
   char16_t buffer[TEXT_FIELD_UNITS];
   std::u16string_view text;
-  if (!cell_text(options, list, values, id, buffer, scratch, text)) return;
+  if (!cell_text(options, row.dates, list, values, id, buffer, row.scratch, text)) return;
 
   // Only the fill and the value carry the column's colour, not the separator.
-  const bool coloured = console.output_is_console && options.column_color_set[id];
+  const bool coloured = options.console.output_is_console && options.column_color_set[id];
   if (coloured) {
     sink.attribute(options.column_colors[id]);
-    console.column_color = options.column_colors[id];
-    console.column_color_active = true;
+    sink.column_color(true, options.column_colors[id]);
   }
   const bool highlighted = is_highlighted(id);
   const bool right = column_right_aligned[id] && !(!text.empty() && text[0] == u'<');
@@ -130,34 +159,35 @@ void write_column(Options& options, Sink& sink, const ResultListV2& list,
   }
   totals.expected += width;
   totals.actual += length;
-  if (coloured) sink.attribute(console.default_attribute);
+  if (coloured) sink.attribute(options.console.default_attribute);
 }
 
 template <typename Sink>
-void write_console_row(Options& options, Sink& sink, const ResultListV2& list,
-                       std::uint32_t index, std::u16string& scratch) {
+void write_console_cells(const RowContext& row, Sink& sink, const ResultListV2& list,
+                         const ItemValues& values) {
   RowTotals totals;
+  for (int position = 0; position < row.options.columns.count; ++position) {
+    write_column(row, sink, list, values, position, totals);
+  }
+  sink.end_row();
+}
+
+template <typename Sink>
+void write_console_row(const RowContext& row, Sink& sink, const ResultListV2& list,
+                       std::uint32_t index) {
   ItemValues values;
   locate_values(list, index, values);
-  for (int position = 0; position < options.columns.count; ++position) {
-    write_column(options, sink, list, values, position, totals, scratch);
-  }
-  options.console.column_color_active = false;
-  if (options.pager.line_active) {
-    pager_flush_row(options);
-  } else {
-    sink.text(u"\r\n");
-  }
+  write_console_cells(row, sink, list, values);
 }
 
 // Plain ASCII rows of redirected output go straight into its pending bytes.
 bool write_console_row_as_bytes(Options& options, const ResultListV2& list,
                                 std::uint32_t index, std::u16string& scratch) {
-  ByteRow row(redirected_room(options));
-  if (!row.ok()) return false;
-  write_console_row(options, row, list, index, scratch);
-  if (!row.ok()) return false;
-  commit_redirected(options, row.size());
+  ByteSink sink(redirected_room(options));
+  if (!sink.ok()) return false;
+  write_console_row(RowContext{options, options.dates, scratch}, sink, list, index);
+  if (!sink.ok()) return false;
+  commit_redirected(options, sink.size());
   return true;
 }
 
@@ -170,13 +200,96 @@ bool any_highlighted(const ColumnList& columns) {
 
 void write_one_row(Options& options, const ResultListV2& list, std::uint32_t index,
                    bool try_bytes, std::u16string& scratch) {
+  options.pager.line_x = -options.pager.scroll_x;
   if (options.output_format != OUTPUT_CONSOLE) {
     write_export_row(options, list, index);
     return;
   }
   if (try_bytes && write_console_row_as_bytes(options, list, index, scratch)) return;
   PrimitiveSink sink{options};
-  write_console_row(options, sink, list, index, scratch);
+  write_console_row(RowContext{options, options.dates, scratch}, sink, list, index);
+}
+
+// Rows can be formatted apart from their writing when they go as bytes into
+// redirected output or an export file's buffer.
+bool rows_go_as_bytes(Options& options, bool try_bytes) {
+  if (options.output_format != OUTPUT_CONSOLE) return export_room(options).begin != nullptr;
+  return try_bytes && !options.pager.line_active && redirected_room(options).begin != nullptr;
+}
+
+// A worker's own state: its dates memo (the date order already known, the
+// zone cache allocated) and a scratch text it never needs.
+struct WorkerState {
+  DateMemo dates;
+  std::u16string scratch;
+};
+
+// A row on a worker: plain bytes, and never a text that must be copied.
+bool format_on_worker(const Options& options, const ResultListV2& list, WorkerState& state,
+                      std::uint32_t index, ByteRoom room, std::size_t& size) {
+  if (options.output_format != OUTPUT_CONSOLE) {
+    return export_row_as_bytes(options, state.dates, list, index, room, size);
+  }
+  ItemValues values;
+  locate_values(list, index, values);
+  if (texts_need_copies(values)) return false;
+  ByteSink sink(room);
+  write_console_cells(RowContext{options, state.dates, state.scratch}, sink, list, values);
+  if (!sink.ok()) return false;
+  size = sink.size();
+  return true;
+}
+
+void put_bytes(Options& options, const char* bytes, std::size_t size) {
+  if (size == 0) return;
+  if (options.output_format != OUTPUT_CONSOLE) {
+    export_write_bytes(options, bytes, size);
+  } else {
+    write_redirected_bytes(options, bytes, size);
+  }
+}
+
+// One block from a worker: its bytes, with the rows it left written here
+// in their places.
+bool write_block(Options& options, const ResultListV2& list, const RowBlock& block,
+                 bool try_bytes, std::u16string& scratch) {
+  const bool& closed = options.console.output_closed;
+  std::size_t at = 0;
+  for (const RowBlock::Gap& gap : block.gaps) {
+    put_bytes(options, block.bytes.get() + at, gap.offset - at);
+    at = gap.offset;
+    if (closed) return false;
+    write_one_row(options, list, gap.index, try_bytes, scratch);
+  }
+  put_bytes(options, block.bytes.get() + at, block.size - at);
+  for (std::uint32_t index = block.done; index < block.end && !closed; ++index) {
+    write_one_row(options, list, index, try_bytes, scratch);
+  }
+  options.rows_written += static_cast<std::int32_t>(block.end - block.first);
+  return !closed;
+}
+
+bool write_rows_on_workers(Options& options, const ResultListV2& list, std::uint32_t first,
+                           std::uint32_t count, bool try_bytes, std::u16string& scratch) {
+  const int workers = row_workers_for(count, options.row_workers);
+  if (workers == 0 || !rows_go_as_bytes(options, try_bytes)) return false;
+  // Asked here once, so that no worker asks it again.
+  if (options.output_format == OUTPUT_CONSOLE || options.output_format == OUTPUT_CSV) {
+    learn_date_order(options, options.dates);
+  }
+  std::vector<WorkerState> states(static_cast<std::size_t>(workers));
+  std::vector<FormatRow> formats;
+  for (WorkerState& state : states) {
+    state.dates.order = options.dates.order;
+    reserve_zone_cache(state.dates.zones);
+    formats.push_back([&options, &list, &state](std::uint32_t index, ByteRoom room,
+                                                 std::size_t& size) {
+      return format_on_worker(options, list, state, index, room, size);
+    });
+  }
+  return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
+    return write_block(options, list, block, try_bytes, scratch);
+  });
 }
 
 }  // namespace
@@ -187,13 +300,16 @@ void write_rows(Options& options, const ResultListV2& list, std::uint32_t first,
   options.rows_written = 0;
   // Records past the end of the message are not written.
   const std::uint32_t items = std::min(list.item_count, list.items_in_bounds);
+  if (first >= items) return;
+  count = std::min(count, items - first);
   std::u16string scratch;
   // Highlighted rows switch attributes between their pieces.
   const bool try_bytes = !any_highlighted(options.columns);
-  for (std::uint32_t index = first; index < items && count > 0; ++index, --count) {
+  if (options.console.output_closed) return;
+  if (write_rows_on_workers(options, list, first, count, try_bytes, scratch)) return;
+  for (std::uint32_t index = first; index < first + count; ++index) {
     // Once the reader of redirected output has gone, the rest is not formatted.
     if (options.console.output_closed) return;
-    options.pager.line_x = -options.pager.scroll_x;
     write_one_row(options, list, index, try_bytes, scratch);
     ++options.rows_written;
   }

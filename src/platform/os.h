@@ -129,6 +129,33 @@ bool locale_date_order(char16_t& first);
 std::uint32_t tick_count();        // GetTickCount
 void sleep_ms(std::uint32_t ms);   // Sleep
 
+// ---- threads ---------------------------------------------------------------
+
+// Processors the process may run on (GetSystemInfo).
+std::uint32_t processor_count();
+
+// A new thread running entry(context) (_beginthreadex); INVALID_HANDLE
+// when none could be made.
+using ThreadEntry = void (*)(void* context);
+Handle start_thread(ThreadEntry entry, void* context);
+// Waits for the thread to end and closes its handle (WaitForSingleObject,
+// CloseHandle).
+void join_thread(Handle thread);
+
+// A lock and one condition to wait on in it: a slim reader/writer lock used
+// exclusively and a condition variable. All zero is ready for use; it must
+// not move while in use.
+struct Monitor {
+  void* lock = nullptr;
+  void* condition = nullptr;
+};
+void monitor_enter(Monitor& monitor);     // AcquireSRWLockExclusive
+void monitor_leave(Monitor& monitor);     // ReleaseSRWLockExclusive
+// Leaves, waits to be woken, and enters again (SleepConditionVariableSRW);
+// it may also return unwoken.
+void monitor_wait(Monitor& monitor);
+void monitor_wake_all(Monitor& monitor);  // WakeAllConditionVariable
+
 // ---- windows and messages --------------------------------------------------
 
 inline constexpr std::uint32_t WM_COPYDATA_CODE = 74;

@@ -159,6 +159,17 @@ bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& va
   return is_u64_column(column) && u64_at(values.at(column), value);
 }
 
+bool texts_need_copies(const ItemValues& values) {
+  for (std::uint32_t column = 0; column < 16; ++column) {
+    const std::byte* place = values.at(column);
+    if (place != nullptr && is_text_column(column) &&
+        reinterpret_cast<std::uintptr_t>(place + 4) % alignof(char16_t) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool u32_value(const ItemValues& values, std::uint32_t column, std::uint32_t& value) {
   return is_u32_column(column) && u32_at(values.at(column), value);
 }

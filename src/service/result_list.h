@@ -68,6 +68,9 @@ void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& va
 bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_t column,
                 std::u16string_view& text, std::u16string& scratch);
 bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& value);
+// Whether reading one of the item's texts would take a copy into scratch
+// (its units are not aligned).
+bool texts_need_copies(const ItemValues& values);
 bool u32_value(const ItemValues& values, std::uint32_t column, std::uint32_t& value);
 
 }  // namespace qz

@@ -150,6 +150,12 @@ struct State {
   std::optional<char16_t> locale_date_order = u'1';  // nullopt: call fails
   std::uint32_t locale_queries = 0;
 
+  // Threads: the processors reported, how many of the next starts fail,
+  // and how many threads were started.
+  std::uint32_t processors = 1;
+  std::uint32_t thread_starts_failing = 0;
+  std::uint32_t threads_started = 0;
+
   // Windows.
   std::map<os::WindowHandle, Window> windows;
   os::WindowHandle next_window = 0x1000;
