@@ -82,8 +82,8 @@ bool is_date_column(std::uint32_t column) {
 // A column the item does not carry, and a no-value date, give nothing; a
 // no-value size is empty only for a folder.
 template <typename Sink>
-void write_csv_field(const Options& options, DateMemo& dates, Sink& sink,
-                     const ResultListV2& list, const ItemValues& values, std::uint32_t column) {
+void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
+                     const ItemValues& values, std::uint32_t column) {
   char16_t buffer[TEXT_FIELD_UNITS];
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;

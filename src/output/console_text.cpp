@@ -315,7 +315,8 @@ void write_redirected_bytes(Options& options, const char* bytes, std::size_t siz
     append_bytes(console, bytes, completing);
     bytes += completing;
     size -= completing;
-    for (; size >= BLOCK_BYTES && !console.output_closed; bytes += BLOCK_BYTES, size -= BLOCK_BYTES) {
+    for (; size >= BLOCK_BYTES && !console.output_closed;
+         bytes += BLOCK_BYTES, size -= BLOCK_BYTES) {
       write_block(console, bytes, BLOCK_BYTES);
     }
   }

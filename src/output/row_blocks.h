@@ -32,7 +32,7 @@ struct RowBlock {
   };
   std::uint32_t first = 0;  // the block's rows are [first, end)
   std::uint32_t end = 0;
-  std::uint32_t done = 0;   // rows from done to end are not formatted at all
+  std::uint32_t done = 0;  // rows from done to end are not formatted at all
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   std::vector<Gap> gaps;

@@ -1,9 +1,9 @@
 #include "output/row_writer.h"
 
 #include <algorithm>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/options.h"
 #include "export/export_formats.h"
@@ -181,8 +181,8 @@ void write_console_row(const RowContext& row, Sink& sink, const ResultListV2& li
 }
 
 // Plain ASCII rows of redirected output go straight into its pending bytes.
-bool write_console_row_as_bytes(Options& options, const ResultListV2& list,
-                                std::uint32_t index, std::u16string& scratch) {
+bool write_console_row_as_bytes(Options& options, const ResultListV2& list, std::uint32_t index,
+                                std::u16string& scratch) {
   ByteSink sink(redirected_room(options));
   if (!sink.ok()) return false;
   write_console_row(RowContext{options, options.dates, scratch}, sink, list, index);
@@ -198,8 +198,8 @@ bool any_highlighted(const ColumnList& columns) {
   return false;
 }
 
-void write_one_row(Options& options, const ResultListV2& list, std::uint32_t index,
-                   bool try_bytes, std::u16string& scratch) {
+void write_one_row(Options& options, const ResultListV2& list, std::uint32_t index, bool try_bytes,
+                   std::u16string& scratch) {
   options.pager.line_x = -options.pager.scroll_x;
   if (options.output_format != OUTPUT_CONSOLE) {
     write_export_row(options, list, index);
@@ -251,8 +251,8 @@ void put_bytes(Options& options, const char* bytes, std::size_t size) {
 
 // One block from a worker: its bytes, with the rows it left written here
 // in their places.
-bool write_block(Options& options, const ResultListV2& list, const RowBlock& block,
-                 bool try_bytes, std::u16string& scratch) {
+bool write_block(Options& options, const ResultListV2& list, const RowBlock& block, bool try_bytes,
+                 std::u16string& scratch) {
   const bool& closed = options.console.output_closed;
   std::size_t at = 0;
   for (const RowBlock::Gap& gap : block.gaps) {
@@ -282,10 +282,10 @@ bool write_rows_on_workers(Options& options, const ResultListV2& list, std::uint
   for (WorkerState& state : states) {
     state.dates.order = options.dates.order;
     reserve_zone_cache(state.dates.zones);
-    formats.push_back([&options, &list, &state](std::uint32_t index, ByteRoom room,
-                                                 std::size_t& size) {
-      return format_on_worker(options, list, state, index, room, size);
-    });
+    formats.push_back(
+        [&options, &list, &state](std::uint32_t index, ByteRoom room, std::size_t& size) {
+          return format_on_worker(options, list, state, index, room, size);
+        });
   }
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
     return write_block(options, list, block, try_bytes, scratch);

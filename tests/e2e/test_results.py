@@ -4,6 +4,8 @@ TZ and LC_ALL are pinned: UTC and en_US (month/day/year) unless a class says
 otherwise. Expected rows are written out by hand, column by column.
 """
 
+import datetime
+
 from qz_e2e import CRLF, QzTestCase, entry, filetime, folder
 
 REPORT = entry("C:\\data", "report.txt", size=1234567,
@@ -236,3 +238,40 @@ class PauseWithRedirectedOutput(QzTestCase):
                 self.assertRun(self.run_qz(switch, "-name", "-size"), code=0, stdout=expected)
         self.assertRun(self.run_qz("-pause", "-name", "-size", stdin=b"q q q\r\n"), code=0,
                        stdout=expected)
+
+
+# Enough results for qz to format them on worker threads beside the thread that
+# writes them; names with a unit above 0x7F are written by the writing thread.
+MANY = 6000
+
+
+def many_name(i):
+    return "f%05d%s.txt" % (i, "\u00e9" if i % 97 == 5 else "")
+
+
+def many_fixture():
+    return [entry("C:\\data", many_name(i), size=i * 7919,
+                  modified=filetime(2020, 1, 1) + i * 3_600_000_000_017) for i in range(MANY)]
+
+
+class ManyResults(QzTestCase):
+    def setUp(self):
+        super().setUp()
+        self.start_sim(many_fixture())
+
+    def test_thousands_of_rows_in_their_order(self):
+        expected = []
+        for i in range(MANY):
+            moment = datetime.datetime(2020, 1, 1) + datetime.timedelta(
+                microseconds=(i * 3_600_000_000_017) // 10)
+            expected.append(many_name(i).ljust(30) + " " + format(i * 7919, ",").rjust(14)
+                            + " " + moment.strftime("%m/%d/%Y %H:%M"))
+        self.assertRun(self.run_qz("-name", "-size", "-dm", "f"), code=0,
+                       stdout=rows(*expected))
+
+    def test_thousands_of_rows_exported(self):
+        self.assertRun(self.run_qz("-export-csv", "out", "-name", "-size", "f"), code=0,
+                       stdout=b"")
+        expected = "Name,Size\r\n" + "".join(
+            '"%s",%d\r\n' % (many_name(i), i * 7919) for i in range(MANY))
+        self.assertEqual(self.read_file("out"), expected.encode("utf-8"))

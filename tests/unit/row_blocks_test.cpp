@@ -1,0 +1,328 @@
+// Long runs of rows formatted on worker threads: the output must be byte for
+// byte what the writing thread alone produces, whatever the rows hold, and a
+// run must end cleanly when the reader goes, a thread cannot start, or a
+// write fails.
+#include "output/row_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "export/export_formats.h"
+#include "export/export_writer.h"
+#include "fake_os.h"
+#include "list_builder.h"
+#include "output/console_text.h"
+#include "output/format.h"
+#include "output/row_writer.h"
+
+// Counts allocations on every thread while a test asks for it.
+namespace {
+std::atomic<bool> counting_allocations{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting_allocations) ++allocations;
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace qz {
+namespace {
+
+using listtest::ListBuilder;
+
+const char16_t* const FILE_NAME = u"C:\\out\\export";
+const std::string FILE_KEY = "C:\\out\\export";
+constexpr std::uint64_t TICKS_PER_DAY = 864000000000;
+constexpr std::uint64_t YEAR_2020 = 132223104000000000;
+// Nine blocks and a part: enough for every worker to take several.
+constexpr std::uint32_t ROWS = 9 * BLOCK_ROWS + 321;
+
+const std::initializer_list<std::uint32_t> LIST_COLUMNS = {
+    COLUMN_NAME,         COLUMN_PATH,          COLUMN_FILENAME,   COLUMN_SIZE,
+    COLUMN_DATE_CREATED, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES, COLUMN_RUN_COUNT};
+
+std::u16string number_text(std::uint32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// Mostly plain ASCII rows, with the rows a worker must leave to the writing
+// thread among them: units above 0x7F, a name longer than a block's last
+// room, quotes for CSV, folders without a size.
+ListBuilder mixed_list(std::uint32_t rows) {
+  ListBuilder list(LIST_COLUMNS);
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    std::u16string name = u"file" + number_text(i) + u".txt";
+    if (i % 97 == 5) name = u"caf\u00e9 " + name;
+    if (i % 1013 == 7) name = u"\u6587\u4ef6" + name;
+    if (i % 301 == 11) name = u"say \"hi\" " + name;
+    if (i == 4500) name = std::u16string(30000, u'n');
+    const std::u16string path = u"C:\\data\\folder" + number_text(i % 37);
+    const bool folder = i % 50 == 3;
+    const std::uint64_t size = folder ? NO_VALUE : std::uint64_t{i} * 7919 % 50000000000ULL;
+    const std::uint64_t when = YEAR_2020 + std::uint64_t{i} * (TICKS_PER_DAY / 3 + 17);
+    list.add({listtest::Field{COLUMN_NAME, name},
+              {COLUMN_PATH, path},
+              {COLUMN_FILENAME, path + u"\\" + name},
+              {COLUMN_SIZE, size},
+              {COLUMN_DATE_CREATED, i % 11 == 0 ? NO_VALUE : when - TICKS_PER_DAY * 400},
+              {COLUMN_DATE_MODIFIED, when},
+              {COLUMN_ATTRIBUTES, std::uint64_t{folder ? 0x10u : 0x20u | (i % 8)}},
+              {COLUMN_RUN_COUNT, std::uint64_t{i % 13 * 1000}}},
+             folder ? ITEM_FOLDER : 0);
+  }
+  return list;
+}
+
+// Moves the data blocks of every `every`-th item to an odd offset, so that
+// their texts can be read only through a copy.
+std::vector<unsigned char> misaligned(std::vector<unsigned char> bytes, std::uint32_t every) {
+  const auto load = [&](std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+           std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+  };
+  const std::uint32_t items = load(4);
+  const std::size_t original_size = bytes.size();
+  for (std::uint32_t i = 0; i < items; i += every) {
+    const std::size_t record = 20 + 8 * std::size_t{i};
+    const std::size_t start = load(record + 4);
+    const std::size_t end = i + 1 < items ? load(record + 12) : original_size;
+    if (bytes.size() % 2 == 0) bytes.push_back(0);
+    const std::size_t moved = bytes.size();
+    bytes.insert(bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    for (int b = 0; b < 4; ++b)
+      bytes[record + 4 + b] = static_cast<unsigned char>(moved >> (8 * b));
+  }
+  return bytes;
+}
+
+class RowBlocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+
+  static void reset() {
+    fake::reset();
+    // Daylight saving half of every year, for the workers' own zone caches.
+    fake::state().zone_rule = [](std::uint64_t utc) {
+      return (utc / TICKS_PER_DAY) % 365 < 180 ? 120 : 60;
+    };
+  }
+
+  // The whole output of every row in `format`, written with `workers`
+  // workers (0: the writing thread alone, as on one processor).
+  static std::string output(const std::vector<unsigned char>& bytes, std::int32_t format,
+                            int workers) {
+    reset();
+    Options options;
+    options.row_workers = workers;
+    probe_console(options);
+    options.output_format = format;
+    options.columns = ColumnList{};
+    for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE, COLUMN_DATE_MODIFIED,
+                             COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES, COLUMN_RUN_COUNT}) {
+      options.columns.ids[options.columns.count++] = id;
+    }
+    const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
+                                                  static_cast<std::uint32_t>(bytes.size()));
+    if (format == OUTPUT_CONSOLE) {
+      write_rows(options, list, 0, list.item_count);
+      flush_output(options);
+      return fake::state().stdout_bytes;
+    }
+    export_open(options, FILE_NAME);
+    export_start(options);
+    export_format_setup(options);
+    write_rows(options, list, 0, list.item_count);
+    export_close(options);
+    return fake::state().files[FILE_KEY].bytes;
+  }
+};
+
+TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
+  const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
+  for (std::int32_t format :
+       {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+    SCOPED_TRACE(format);
+    const std::string alone = output(bytes, format, 0);
+    EXPECT_EQ(fake::state().threads_started, 0u);
+    const std::string shared = output(bytes, format, 3);
+    EXPECT_EQ(fake::state().threads_started, 3u);
+    EXPECT_LE(fake::state().locale_queries, 1u);  // asked once, before the workers
+    EXPECT_GT(alone.size(), ROWS * 10);
+    EXPECT_TRUE(shared == alone)
+        << "first difference at byte "
+        << std::mismatch(shared.begin(), shared.end(), alone.begin(), alone.end()).first -
+               shared.begin();
+  }
+}
+
+TEST_F(RowBlocksTest, RowsWhoseTextsNeedACopyAreLeftToTheWritingThread) {
+  const std::vector<unsigned char> bytes = misaligned(mixed_list(ROWS).bytes(), 7);
+  for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_TXT}) {
+    SCOPED_TRACE(format);
+    const std::string alone = output(bytes, format, 0);
+    const std::string shared = output(bytes, format, 2);
+    EXPECT_EQ(fake::state().threads_started, 2u);
+    EXPECT_TRUE(shared == alone);
+    // The moved rows are really there, names and all.
+    EXPECT_NE(alone.find("file7.txt"), std::string::npos);
+  }
+}
+
+TEST_F(RowBlocksTest, RowsPastABlocksRoomAreWrittenByTheWritingThread) {
+  // About 800 bytes a row: a block's room ends some way into its rows.
+  ListBuilder list(LIST_COLUMNS);
+  for (std::uint32_t i = 0; i < 3 * MIN_ROWS_FOR_WORKERS / 2; ++i) {
+    const std::u16string path = u"C:\\" + std::u16string(700 + i % 50, u'd');
+    list.add({listtest::Field{COLUMN_NAME, u"f" + number_text(i)},
+              {COLUMN_PATH, path},
+              {COLUMN_FILENAME, path + u"\\f" + number_text(i)},
+              {COLUMN_SIZE, std::uint64_t{i}}});
+  }
+  const std::vector<unsigned char> bytes = list.bytes();
+  for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_TXT}) {
+    SCOPED_TRACE(format);
+    const std::string alone = output(bytes, format, 0);
+    const std::string shared = output(bytes, format, 2);
+    EXPECT_GT(alone.size(), 700u * 3 * MIN_ROWS_FOR_WORKERS / 2);
+    EXPECT_TRUE(shared == alone);
+  }
+}
+
+TEST_F(RowBlocksTest, WorkersThatCannotStartLeaveTheRowsToTheWritingThread) {
+  const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
+  const std::string alone = output(bytes, OUTPUT_CONSOLE, 0);
+  struct Case {
+    std::uint32_t failing;
+    std::uint32_t started;
+  };
+  for (const Case c : {Case{3, 0}, Case{2, 1}}) {
+    reset();
+    Options options;
+    options.row_workers = 3;
+    probe_console(options);
+    for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE, COLUMN_DATE_MODIFIED,
+                             COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES, COLUMN_RUN_COUNT}) {
+      options.columns.ids[options.columns.count++] = id;
+    }
+    fake::state().thread_starts_failing = c.failing;
+    const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
+                                                  static_cast<std::uint32_t>(bytes.size()));
+    write_rows(options, list, 0, list.item_count);
+    flush_output(options);
+    EXPECT_EQ(fake::state().threads_started, c.started);
+    EXPECT_TRUE(fake::state().stdout_bytes == alone);
+    EXPECT_EQ(options.rows_written, static_cast<std::int32_t>(ROWS));
+  }
+}
+
+TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
+  const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
+  struct Run {
+    std::string out;
+    std::uint32_t writes;
+  };
+  const auto run = [&](int workers) {
+    reset();
+    fake::state().stdout_capacity = 300000;
+    Options options;
+    options.row_workers = workers;
+    probe_console(options);
+    options.columns.ids[options.columns.count++] = COLUMN_NAME;
+    options.columns.ids[options.columns.count++] = COLUMN_SIZE;
+    const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
+                                                  static_cast<std::uint32_t>(bytes.size()));
+    write_rows(options, list, 0, list.item_count);
+    flush_output(options);
+    EXPECT_TRUE(options.console.output_closed);
+    return Run{fake::state().stdout_bytes, fake::state().stdout_write_calls};
+  };
+  const Run alone = run(0);
+  const Run shared = run(3);
+  EXPECT_EQ(fake::state().threads_started, 3u);
+  EXPECT_EQ(shared.writes, alone.writes);  // no write after the one that failed
+  EXPECT_TRUE(shared.out == alone.out);
+  EXPECT_LE(alone.out.size(), 300000u);
+}
+
+TEST_F(RowBlocksTest, AFailedExportWriteEndsTheRunWithItsErrorAndNoWorkerLeft) {
+  const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
+  Options options;
+  options.row_workers = 3;
+  probe_console(options);
+  options.output_format = OUTPUT_TXT;
+  export_open(options, FILE_NAME);
+  export_start(options);
+  export_format_setup(options);
+  fake::state().files[FILE_KEY].fail_writes = true;
+  const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
+                                                static_cast<std::uint32_t>(bytes.size()));
+  EXPECT_THROW(write_rows(options, list, 0, list.item_count), fake::ExitCalled);
+  EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{10});
+  EXPECT_EQ(fake::state().threads_started, 3u);
+}
+
+TEST_F(RowBlocksTest, AllocationsDoNotGrowWithTheRows) {
+  const auto counted = [](std::uint32_t rows) {
+    ListBuilder builder({COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED});
+    for (std::uint32_t i = 0; i < rows; ++i) {
+      builder.add({{COLUMN_NAME, u"file" + number_text(i)},
+                   {COLUMN_SIZE, std::uint64_t{i}},
+                   {COLUMN_DATE_MODIFIED, YEAR_2020 + std::uint64_t{i} * TICKS_PER_DAY}});
+    }
+    const ResultListV2 list = builder.open();
+    reset();
+    Options options;
+    options.row_workers = 2;
+    probe_console(options);
+    options.columns.ids[options.columns.count++] = COLUMN_NAME;
+    options.columns.ids[options.columns.count++] = COLUMN_SIZE;
+    options.columns.ids[options.columns.count++] = COLUMN_DATE_MODIFIED;
+    fake::state().stdout_bytes.reserve(4 << 20);  // the double's own, not counted
+    allocations = 0;
+    counting_allocations = true;
+    write_rows(options, list, 0, list.item_count);
+    counting_allocations = false;
+    EXPECT_EQ(fake::state().threads_started, 2u);
+    return allocations.load();
+  };
+  counted(MIN_ROWS_FOR_WORKERS);  // what is allocated once per process
+  const int shorter = counted(MIN_ROWS_FOR_WORKERS);
+  EXPECT_EQ(counted(3 * MIN_ROWS_FOR_WORKERS), shorter);
+}
+
+TEST(RowWorkersFor, ShortRunsAndSingleProcessorsWriteAlone) {
+  struct Case {
+    std::uint32_t rows;
+    int requested;
+    std::uint32_t processors;
+    int workers;
+  };
+  const Case cases[] = {
+      {MIN_ROWS_FOR_WORKERS - 1, 3, 8, 0},  // too few rows to share
+      {MIN_ROWS_FOR_WORKERS, 0, 1, 0},      // one processor
+      {MIN_ROWS_FOR_WORKERS, 0, 2, 2},     {MIN_ROWS_FOR_WORKERS, 0, 16, MAX_ROW_WORKERS},
+      {MIN_ROWS_FOR_WORKERS, 2, 16, 2},  // as asked
+      {MIN_ROWS_FOR_WORKERS, 1, 1, 1},     {MIN_ROWS_FOR_WORKERS, 9, 1, MAX_ROW_WORKERS},
+  };
+  for (const Case& c : cases) {
+    fake::reset();
+    fake::state().processors = c.processors;
+    EXPECT_EQ(row_workers_for(c.rows, c.requested), c.workers)
+        << c.rows << " rows, " << c.requested << " asked, " << c.processors << " processors";
+  }
+}
+
+}  // namespace
+}  // namespace qz
