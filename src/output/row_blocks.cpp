@@ -151,6 +151,22 @@ struct Crew {
 
 }  // namespace
 
+bool write_block(const RowBlock& block, const BlockOutput& output) {
+  std::size_t at = 0;
+  for (const RowBlock::Gap& gap : block.gaps) {
+    if (gap.offset > at) output.bytes(block.bytes.get() + at, gap.offset - at);
+    at = gap.offset;
+    if (output.gone()) return false;
+    output.row(gap.index);
+  }
+  if (block.size > at) output.bytes(block.bytes.get() + at, block.size - at);
+  for (std::uint32_t index = block.done; index < block.end; ++index) {
+    if (output.gone()) return false;
+    output.row(index);
+  }
+  return !output.gone();
+}
+
 int row_workers_for(std::uint32_t rows, int requested) {
   if (rows < MIN_ROWS_FOR_WORKERS) return 0;
   if (requested > 0) return std::min(requested, MAX_ROW_WORKERS);

@@ -48,6 +48,16 @@ using FormatRow = std::function<bool(std::uint32_t index, ByteRoom room, std::si
 // dropped.
 using WriteBlock = std::function<bool(const RowBlock& block)>;
 
+// How a block is written on the calling thread: its bytes, the rows the
+// worker left, each in its place, and whether the output has gone.
+struct BlockOutput {
+  std::function<void(const char* bytes, std::size_t size)> bytes;
+  std::function<void(std::uint32_t index)> row;
+  std::function<bool()> gone;
+};
+// Writes the block; false once the output has gone.
+bool write_block(const RowBlock& block, const BlockOutput& output);
+
 // How many workers to use for `rows` rows, given `requested` (0: as many
 // as the processors allow); 0 means the calling thread writes alone.
 int row_workers_for(std::uint32_t rows, int requested);

@@ -241,32 +241,11 @@ bool format_on_worker(const Options& options, const ResultListV2& list, WorkerSt
 }
 
 void put_bytes(Options& options, const char* bytes, std::size_t size) {
-  if (size == 0) return;
   if (options.output_format != OUTPUT_CONSOLE) {
     export_write_bytes(options, bytes, size);
   } else {
     write_redirected_bytes(options, bytes, size);
   }
-}
-
-// One block from a worker: its bytes, with the rows it left written here
-// in their places.
-bool write_block(Options& options, const ResultListV2& list, const RowBlock& block, bool try_bytes,
-                 std::u16string& scratch) {
-  const bool& closed = options.console.output_closed;
-  std::size_t at = 0;
-  for (const RowBlock::Gap& gap : block.gaps) {
-    put_bytes(options, block.bytes.get() + at, gap.offset - at);
-    at = gap.offset;
-    if (closed) return false;
-    write_one_row(options, list, gap.index, try_bytes, scratch);
-  }
-  put_bytes(options, block.bytes.get() + at, block.size - at);
-  for (std::uint32_t index = block.done; index < block.end && !closed; ++index) {
-    write_one_row(options, list, index, try_bytes, scratch);
-  }
-  options.rows_written += static_cast<std::int32_t>(block.end - block.first);
-  return !closed;
 }
 
 bool write_rows_on_workers(Options& options, const ResultListV2& list, std::uint32_t first,
@@ -287,8 +266,14 @@ bool write_rows_on_workers(Options& options, const ResultListV2& list, std::uint
           return format_on_worker(options, list, state, index, room, size);
         });
   }
+  const BlockOutput output{
+      [&](const char* bytes, std::size_t size) { put_bytes(options, bytes, size); },
+      [&](std::uint32_t index) { write_one_row(options, list, index, try_bytes, scratch); },
+      [&] { return options.console.output_closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
-    return write_block(options, list, block, try_bytes, scratch);
+    const bool more = write_block(block, output);
+    options.rows_written += static_cast<std::int32_t>(block.end - block.first);
+    return more;
   });
 }
 

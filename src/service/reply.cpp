@@ -9,40 +9,15 @@
 #include "output/row_writer.h"
 #include "service/result_list.h"
 #include "service/result_list_v1.h"
-#include "service/sort_v1.h"
+#include "service/v1_lines.h"
 
 namespace qz {
 
 namespace {
 
-constexpr std::uint32_t SORT_PATH_ASCENDING = 3;
-
 void write_count_line(Options& options, std::uint32_t count) {
   write_unsigned(options, count);
   write_text(options, u"\r\n");
-}
-
-void write_v1_item(Options& options, const ResultListV1& list, const ItemV1& item) {
-  std::u16string scratch;
-  if ((item.flags & ITEM_NAME_ONLY) == 0) {
-    write_text(options, text_v1(list, item.path_offset, scratch));
-    write_text(options, u"\\");
-  }
-  write_text(options, text_v1(list, item.name_offset, scratch));
-  write_text(options, u"\r\n");
-}
-
-void write_v1_items(Options& options, const ResultListV1& list) {
-  if (options.sort != SORT_PATH_ASCENDING) {
-    for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) {
-      write_v1_item(options, list, item_v1(list, i));
-    }
-    return;
-  }
-  // The received block belongs to the sender: only an order is built.
-  for (std::uint32_t index : order_by_path(list)) {
-    write_v1_item(options, list, item_v1(list, index));
-  }
 }
 
 void handle_list_v2(Options& options, const os::CopyData& message) {

@@ -1,0 +1,106 @@
+// Version-1 lines formatted on worker threads: byte for byte what the
+// writing thread alone writes, in either order, whatever the records hold.
+#include "service/v1_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "fake_os.h"
+#include "output/console_text.h"
+#include "output/row_blocks.h"
+#include "service/reply.h"
+#include "service/result_list_v1.h"
+#include "service_list_bytes.h"
+
+namespace qz {
+namespace {
+
+using servicetest::Bytes;
+
+constexpr std::uint32_t ITEMS = 9 * BLOCK_ROWS + 77;
+constexpr std::uint32_t OUTSIDE = 0xFFFFFFF0u;
+
+std::u16string number_text(std::uint32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// Plain ASCII lines, with the ones a worker leaves to the writing thread
+// among them: a unit above 0x7F, a text at an odd offset, a name-only item,
+// a text outside the message.
+std::vector<unsigned char> v1_list() {
+  Bytes bytes;
+  bytes.u32(0).u32(0).u32(ITEMS).u32(0).u32(0).u32(ITEMS).u32(0);
+  const std::size_t records = bytes.size();
+  for (std::uint32_t i = 0; i < 3 * ITEMS; ++i) bytes.u32(0);
+  for (std::uint32_t i = 0; i < ITEMS; ++i) {
+    std::u16string name = u"file" + number_text(i * 7919 % ITEMS) + u".txt";
+    if (i % 89 == 3) name += u"\u00e9";
+    std::u16string path =
+        u"C:\\" + std::u16string(i % 3 == 0 ? u"Data" : u"data") + u"\\f" + number_text(i % 41);
+    if (i % 101 == 9) bytes.u8(0);  // the name at an odd offset
+    const std::size_t name_at = bytes.size();
+    bytes.text_v1(name);
+    if (bytes.size() % 2 != 0) bytes.u8(0);
+    const std::size_t path_at = bytes.size();
+    bytes.text_v1(path);
+    bytes.patch_u32(records + 12 * i, i % 97 == 1 ? ITEM_NAME_ONLY : 0);
+    bytes.patch_u32(records + 12 * i + 4, static_cast<std::uint32_t>(name_at));
+    bytes.patch_u32(records + 12 * i + 8,
+                    i % 113 == 2 ? OUTSIDE : static_cast<std::uint32_t>(path_at));
+  }
+  return bytes.bytes;
+}
+
+std::string lines(const std::vector<unsigned char>& bytes, std::uint32_t sort, int workers) {
+  fake::reset();
+  Options options;
+  options.row_workers = workers;
+  options.sort = sort;
+  probe_console(options);
+  print_result_list_v1(options, reinterpret_cast<const std::byte*>(bytes.data()),
+                       static_cast<std::uint32_t>(bytes.size()));
+  flush_output(options);
+  return fake::state().stdout_bytes;
+}
+
+TEST(V1Lines, WorkersWriteWhatTheWritingThreadWritesAlone) {
+  const std::vector<unsigned char> bytes = v1_list();
+  for (std::uint32_t sort : {1u, 3u}) {
+    SCOPED_TRACE(sort);
+    const std::string alone = lines(bytes, sort, 0);
+    EXPECT_EQ(fake::state().threads_started, 0u);
+    const std::string shared = lines(bytes, sort, 3);
+    EXPECT_GE(fake::state().threads_started, 3u);
+    EXPECT_GT(alone.size(), ITEMS * 15u);
+    EXPECT_TRUE(shared == alone);
+  }
+}
+
+TEST(V1Lines, AReaderThatGoesStopsTheLines) {
+  const std::vector<unsigned char> bytes = v1_list();
+  std::string outputs[2];
+  std::uint32_t writes[2];
+  for (int workers : {0, 3}) {
+    fake::reset();
+    fake::state().stdout_capacity = 100000;
+    Options options;
+    options.row_workers = workers;
+    options.sort = 3;
+    probe_console(options);
+    print_result_list_v1(options, reinterpret_cast<const std::byte*>(bytes.data()),
+                         static_cast<std::uint32_t>(bytes.size()));
+    flush_output(options);
+    EXPECT_TRUE(options.console.output_closed);
+    outputs[workers != 0] = fake::state().stdout_bytes;
+    writes[workers != 0] = fake::state().stdout_write_calls;
+  }
+  EXPECT_TRUE(outputs[0] == outputs[1]);
+  EXPECT_EQ(writes[0], writes[1]);
+}
+
+}  // namespace
+}  // namespace qz
