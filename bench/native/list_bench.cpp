@@ -33,13 +33,14 @@ void BM_LocateFieldWideSize(benchmark::State& state) {
   locate_field(state, bench::wide_list(), qz::COLUMN_SIZE);
 }
 
-// The re-sort by path alone, as the reply handler orders the records; beside
-// it, a comparison sort of the records by the same order.
+// The re-sort by path alone, as the reply handler orders the records, with
+// as many helper threads as the argument; beside it, a comparison sort of
+// the records by the same order.
 void BM_SortV1ByPath(benchmark::State& state) {
   const bench::ListBytes& bytes = bench::v1_list();
   const qz::ResultListV1 list = qz::open_result_list_v1(bytes.data.get(), bytes.size);
   for (auto _ : state) {
-    std::vector<std::uint32_t> order = qz::order_by_path(list);
+    std::vector<std::uint32_t> order = qz::order_by_path(list, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(order.data());
   }
   state.SetItemsProcessed(state.iterations() * list.items_in_bounds);
@@ -64,5 +65,5 @@ void BM_SortV1ByComparison(benchmark::State& state) {
 BENCHMARK(BM_LocateFieldNarrowDateModified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateFieldWideLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateFieldWideSize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortV1ByPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortV1ByPath)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortV1ByComparison)->Unit(benchmark::kMillisecond);

@@ -9,42 +9,52 @@
 #include "service/sort_v1.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "service/wire_bytes.h"
+#include "service/work_crew.h"
 
 namespace qz {
 
 namespace {
 
+// Bits shared by the threads of a round: each is set and cleared alone,
+// so that threads may change bits of one word side by side.
 class Bits {
  public:
-  explicit Bits(std::size_t size) : words_((size + 31) / 32, 0) {}
-  bool test(std::uint32_t i) const { return (words_[i / 32] >> (i % 32)) & 1; }
-  void set(std::uint32_t i) { words_[i / 32] |= 1u << (i % 32); }
-  void clear(std::uint32_t i) { words_[i / 32] &= ~(1u << (i % 32)); }
-  std::uint32_t word(std::size_t w) const { return words_[w]; }
+  explicit Bits(std::size_t size) : words_((size + 31) / 32) {}
+  bool test(std::uint32_t i) const { return (word(i / 32) >> (i % 32)) & 1; }
+  void set(std::uint32_t i) { words_[i / 32].fetch_or(1u << (i % 32), std::memory_order_relaxed); }
+  void clear(std::uint32_t i) {
+    words_[i / 32].fetch_and(~(1u << (i % 32)), std::memory_order_relaxed);
+  }
+  std::uint32_t word(std::size_t w) const { return words_[w].load(std::memory_order_relaxed); }
   std::size_t words() const { return words_.size(); }
   // The first set bit at or after i, or `none` when there is none.
   std::uint32_t next_set(std::uint32_t i, std::uint32_t none) const {
     std::size_t w = i / 32;
     if (w >= words_.size()) return none;
-    std::uint32_t bits = words_[w] & (~0u << (i % 32));
+    std::uint32_t bits = word(w) & (~0u << (i % 32));
     while (bits == 0) {
       if (++w == words_.size()) return none;
-      bits = words_[w];
+      bits = word(w);
     }
     return static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
   }
 
  private:
-  std::vector<std::uint32_t> words_;
+  std::vector<std::atomic<std::uint32_t>> words_;
 };
+
+// Each thread of the crew takes a few parts of a round, for balance.
+constexpr std::uint32_t PARTS_PER_THREAD = 4;
 
 class PathSort {
  public:
-  explicit PathSort(const ResultListV1& list)
+  PathSort(const ResultListV1& list, WorkCrew& crew)
       : list_(list),
+        crew_(crew),
         count_(list.items_in_bounds),
         order_(count_),
         key_(count_),
@@ -93,10 +103,12 @@ class PathSort {
     return 0;
   }
 
-  void read_next_units() {
-    for (std::size_t w = 0; w < open_.words(); ++w) {
+  // The records of open_'s words [first, last) read their next four units.
+  void read_units(std::size_t first, std::size_t last) {
+    for (std::size_t w = first; w < last; ++w) {
       for (std::uint32_t bits = open_.word(w); bits != 0; bits &= bits - 1) {
-        const auto i = static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
+        const auto i =
+            static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
         std::uint64_t key = 0;
         for (int unit = 0; unit < 4; ++unit) key = (key << 16) | next_unit(i);
         key_[i] = key;
@@ -104,19 +116,40 @@ class PathSort {
     }
   }
 
+  // The parts own whole words, so no two threads touch one record's bits.
+  void read_next_units() {
+    const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
+    const std::size_t words = open_.words();
+    crew_.run(parts, [&](std::uint32_t part) {
+      read_units(words * part / parts, words * (part + 1) / parts);
+    });
+  }
+
   // Sorts each open group by the units just read and keeps the parts that
   // are still equal; a part whose strings have ended is equal for good and
   // keeps the received order. Groups are the stretches of order_ between
   // set bits of starts_; a group is open while its records are. False once
-  // no group is open.
+  // no group is open. Each thread's part is a run of whole groups, fixed
+  // before any group is split.
   bool split_groups() {
-    bool any_open = false;
-    for (std::uint32_t begin = 0; begin < count_;) {
-      const std::uint32_t end = starts_.next_set(begin + 1, count_);
-      if (open_.test(order_[begin])) any_open |= split_group(begin, end);
-      begin = end;
+    const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
+    part_begins_.resize(parts + 1);
+    for (std::uint32_t part = 0; part < parts; ++part) {
+      const auto from = static_cast<std::uint32_t>(std::uint64_t{count_} * part / parts);
+      part_begins_[part] = part == 0 ? 0 : starts_.next_set(from, count_);
     }
-    return any_open;
+    part_begins_[parts] = count_;
+    std::atomic<bool> any_open{false};
+    crew_.run(parts, [&](std::uint32_t part) {
+      bool open = false;
+      for (std::uint32_t begin = part_begins_[part]; begin < part_begins_[part + 1];) {
+        const std::uint32_t end = starts_.next_set(begin + 1, count_);
+        if (open_.test(order_[begin])) open |= split_group(begin, end);
+        begin = end;
+      }
+      if (open) any_open.store(true, std::memory_order_relaxed);
+    });
+    return any_open.load(std::memory_order_relaxed);
   }
 
   bool split_group(std::uint32_t begin, std::uint32_t end) {
@@ -152,18 +185,21 @@ class PathSort {
   }
 
   const ResultListV1& list_;
+  WorkCrew& crew_;
   const std::uint32_t count_;
-  std::vector<std::uint32_t> order_;   // record indices, groups contiguous
-  std::vector<std::uint64_t> key_;     // by record: the four units of this round
-  std::vector<std::uint32_t> cursor_;  // by record: the next unit's offset
-  Bits in_name_, ended_, open_;        // by record
-  Bits starts_;                        // by place in order_: a group begins there
+  std::vector<std::uint32_t> order_;        // record indices, groups contiguous
+  std::vector<std::uint64_t> key_;          // by record: the four units of this round
+  std::vector<std::uint32_t> cursor_;       // by record: the next unit's offset
+  Bits in_name_, ended_, open_;             // by record
+  Bits starts_;                             // by place in order_: a group begins there
+  std::vector<std::uint32_t> part_begins_;  // where each thread's groups begin
 };
 
 }  // namespace
 
-std::vector<std::uint32_t> order_by_path(const ResultListV1& list) {
-  return PathSort(list).run();
+std::vector<std::uint32_t> order_by_path(const ResultListV1& list, int helpers) {
+  WorkCrew crew(list.items_in_bounds > 1 ? helpers : 0);
+  return PathSort(list, crew).run();
 }
 
 }  // namespace qz

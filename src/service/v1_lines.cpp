@@ -89,7 +89,11 @@ bool write_lines_on_workers(Options& options, const LineOrder& lines) {
 void write_v1_items(Options& options, const ResultListV1& list) {
   LineOrder lines{list, {}};
   // The received block belongs to the sender: only an order is built.
-  if (options.sort == SORT_PATH_ASCENDING) lines.by_path = order_by_path(list);
+  if (options.sort == SORT_PATH_ASCENDING) {
+    // The sort's own thread is one of its workers.
+    const int workers = row_workers_for(list.items_in_bounds, options.row_workers);
+    lines.by_path = order_by_path(list, workers > 1 ? workers - 1 : 0);
+  }
   if (write_lines_on_workers(options, lines)) return;
   for (std::uint32_t position = 0; position < list.items_in_bounds; ++position) {
     // Once the reader of redirected output has gone, the rest is not formatted.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_os.h"
 #include "service_list_bytes.h"
 
 namespace qz {
@@ -19,9 +20,9 @@ using servicetest::exact_prefix;
 // Texts that share long prefixes, differ only in case, end early, or are
 // empty; some offsets point outside the message.
 std::u16string some_text(std::mt19937& random) {
-  static const char16_t* const parts[] = {u"C:", u"c:", u"\\Users", u"\\users", u"\\a",
-                                          u"\\A", u"b",  u"B",      u"_",       u"\u00e9",
-                                          u"\u00c9", u"Z", u"[",    u""};
+  static const char16_t* const parts[] = {u"C:",     u"c:", u"\\Users", u"\\users", u"\\a",
+                                          u"\\A",    u"b",  u"B",       u"_",       u"\u00e9",
+                                          u"\u00c9", u"Z",  u"[",       u""};
   std::u16string text;
   const int count = static_cast<int>(random() % 6);
   for (int i = 0; i < count; ++i) text += parts[random() % 14];
@@ -46,8 +47,10 @@ List random_list(std::mt19937& random, std::uint32_t items) {
     const std::size_t path = bytes.size();
     bytes.text_v1(some_text(random));
     const std::uint32_t outside = 0xFFFFFFF0u;
-    bytes.patch_u32(records + 12 * i + 4, random() % 20 == 0 ? outside : static_cast<std::uint32_t>(name));
-    bytes.patch_u32(records + 12 * i + 8, random() % 20 == 0 ? outside : static_cast<std::uint32_t>(path));
+    bytes.patch_u32(records + 12 * i + 4,
+                    random() % 20 == 0 ? outside : static_cast<std::uint32_t>(name));
+    bytes.patch_u32(records + 12 * i + 8,
+                    random() % 20 == 0 ? outside : static_cast<std::uint32_t>(path));
   }
   return list;
 }
@@ -68,6 +71,33 @@ TEST(SortV1, OrderOfTheComparisonWithReceivedOrderForEqualRecords) {
       return compare_v1_items(item_v1(list, a), item_v1(list, b), list) < 0;
     });
     ASSERT_EQ(order_by_path(list), expected) << "round " << round << " length " << length;
+  }
+}
+
+// Threads beside the calling one split each round's records and groups
+// between them; the order must not change, nor when some cannot start.
+TEST(SortV1, HelperThreadsKeepTheOrder) {
+  std::mt19937 random(11);
+  struct Case {
+    std::uint32_t items;
+    int helpers;
+    std::uint32_t failing_starts;
+  };
+  for (const Case c : {Case{20000, 3, 0}, Case{7000, 1, 0}, Case{9000, 3, 2}, Case{5, 3, 0}}) {
+    fake::reset();
+    fake::state().thread_starts_failing = c.failing_starts;
+    const List sent = random_list(random, c.items);
+    const auto block = exact_prefix(sent.bytes.bytes, sent.bytes.size());
+    const ResultListV1 list =
+        open_result_list_v1(block.data(), static_cast<std::uint32_t>(sent.bytes.size()));
+    std::vector<std::uint32_t> expected(list.items_in_bounds);
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return compare_v1_items(item_v1(list, a), item_v1(list, b), list) < 0;
+    });
+    EXPECT_EQ(order_by_path(list, c.helpers), expected) << c.items << " items";
+    EXPECT_EQ(fake::state().threads_started,
+              static_cast<std::uint32_t>(c.helpers) - c.failing_starts);
   }
 }
 
