@@ -2,10 +2,11 @@
 // texts on every comparison, a cache miss each, and spends seconds there.
 // Here each record reads its own path, then its name, as one string (the
 // path's terminator sorts before every unit, so path-then-name order is the
-// order of these strings), four folded units a round. Every round reads the
-// records still undecided in the order they lie in the message, which the
-// memory can stream, and then sorts only within the groups that are still
-// equal so far, by the two units just read.
+// order of these strings), three folded units a round. Every round reads
+// the records still undecided in the order they lie in the message, which
+// the memory can stream, and then sorts only within the groups that are
+// still equal so far, by the units just read. Twelve bytes a record: its
+// place in the order and its key.
 #include "service/sort_v1.h"
 
 #include <algorithm>
@@ -50,6 +51,12 @@ class Bits {
 // Each thread of the crew takes a few parts of a round, for balance.
 constexpr std::uint32_t PARTS_PER_THREAD = 4;
 
+// Units each round reads of every open record, kept in a key's top 48
+// bits; its low 16 keep the length of the record's path once the path has
+// ended (PATH_SATURATED and longer: the length is counted again).
+constexpr int ROUND_UNITS = 3;
+constexpr std::uint32_t PATH_SATURATED = 0xFFFF;
+
 class PathSort {
  public:
   PathSort(const ResultListV1& list, WorkCrew& crew)
@@ -57,16 +64,12 @@ class PathSort {
         crew_(crew),
         count_(list.items_in_bounds),
         order_(count_),
-        key_(count_),
-        cursor_(count_),
+        key_(count_, 0),
         in_name_(count_),
         ended_(count_),
         open_(count_),
         starts_(count_ + 1) {
-    for (std::uint32_t i = 0; i < count_; ++i) {
-      order_[i] = i;
-      cursor_[i] = item_v1(list_, i).path_offset;
-    }
+    for (std::uint32_t i = 0; i < count_; ++i) order_[i] = i;
     starts_.set(0);
     starts_.set(count_);
     if (count_ > 1) {
@@ -78,40 +81,65 @@ class PathSort {
     bool open = count_ > 1;
     while (open) {
       read_next_units();
+      ++round_;
       open = split_groups();
     }
     return std::move(order_);
   }
 
  private:
-  // The next unit of a record's string: its path, a 0 for the path's
-  // terminator, its name, then 0 for ever.
-  unsigned next_unit(std::uint32_t i) {
-    const std::uint32_t at = cursor_[i];
-    const char16_t unit =
-        static_cast<std::uint64_t>(at) + 2 <= list_.size ? load_unit(list_.data + at) : 0;
-    if (unit != 0) {
-      cursor_[i] = at + 2;
-      return folded_unit(unit);
-    }
-    if (!in_name_.test(i)) {
-      in_name_.set(i);
-      cursor_[i] = item_v1(list_, i).name_offset;
-    } else {
-      ended_.set(i);
-    }
-    return 0;
+  // The unit at a text's place, 0 past the message's end.
+  char16_t unit_at(std::uint64_t at) const {
+    return at + 2 <= list_.size ? load_unit(list_.data + at) : 0;
   }
 
-  // The records of open_'s words [first, last) read their next four units.
+  std::uint64_t path_length(std::uint32_t i, const ItemV1& item) const {
+    const auto kept = static_cast<std::uint32_t>(key_[i] & 0xFFFF);
+    if (kept < PATH_SATURATED) return kept;
+    const std::uint32_t at = item.path_offset;
+    return terminated_length(list_.data + at, at < list_.size ? (list_.size - at) / 2 : 0);
+  }
+
+  // A record's next units of its string: its path, a 0 for the path's
+  // terminator, its name, then 0 for ever. Every open record has read the
+  // same number of units, ROUND_UNITS a round, so where it reads next
+  // follows from the round and, in its name, the length of its path.
+  void read_record(std::uint32_t i) {
+    const ItemV1 item = item_v1(list_, i);
+    std::uint64_t read = std::uint64_t{ROUND_UNITS} * round_;
+    bool in_name = in_name_.test(i);
+    bool ended = ended_.test(i);
+    std::uint64_t path = in_name ? path_length(i, item) : 0;
+    std::uint64_t low = key_[i] & 0xFFFF;
+    std::uint64_t key = 0;
+    for (int n = 0; n < ROUND_UNITS; ++n, ++read) {
+      unsigned unit = 0;
+      if (!in_name) {
+        unit = unit_at(std::uint64_t{item.path_offset} + 2 * read);
+        if (unit == 0) {
+          in_name = true;
+          path = read;
+          low = std::min<std::uint64_t>(path, PATH_SATURATED);
+          in_name_.set(i);
+        }
+      } else if (!ended) {
+        unit = unit_at(std::uint64_t{item.name_offset} + 2 * (read - path - 1));
+        if (unit == 0) {
+          ended = true;
+          ended_.set(i);
+        }
+      }
+      key = (key << 16) | folded_unit(static_cast<char16_t>(unit));
+    }
+    key_[i] = (key << 16) | low;
+  }
+
+  // The records of open_'s words [first, last) read their next units.
   void read_units(std::size_t first, std::size_t last) {
     for (std::size_t w = first; w < last; ++w) {
       for (std::uint32_t bits = open_.word(w); bits != 0; bits &= bits - 1) {
-        const auto i =
-            static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
-        std::uint64_t key = 0;
-        for (int unit = 0; unit < 4; ++unit) key = (key << 16) | next_unit(i);
-        key_[i] = key;
+        read_record(
+            static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits))));
       }
     }
   }
@@ -187,8 +215,9 @@ class PathSort {
   const ResultListV1& list_;
   WorkCrew& crew_;
   const std::uint32_t count_;
+  std::uint32_t round_ = 0;
   std::vector<std::uint32_t> order_;        // record indices, groups contiguous
-  std::vector<std::uint64_t> key_;          // by record: the four units of this round
+  std::vector<std::uint64_t> key_;          // by record: this round's units, its path's length
   std::vector<std::uint32_t> cursor_;       // by record: the next unit's offset
   Bits in_name_, ended_, open_;             // by record
   Bits starts_;                             // by place in order_: a group begins there

@@ -101,6 +101,32 @@ TEST(SortV1, HelperThreadsKeepTheOrder) {
   }
 }
 
+// Paths of 65535 units and more keep their length in no key: it is
+// counted again for each round in the name.
+TEST(SortV1, PathsPastSixtyFiveThousandUnits) {
+  const std::u16string base(70000, u'p');
+  const std::u16string paths[] = {base + u"b", base, base + u"a", base, u"short", base};
+  const std::u16string names[] = {u"x", u"n2", u"y", u"N1", u"z", u"n1"};
+  Bytes bytes;
+  constexpr std::uint32_t items = 6;
+  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
+  const std::size_t records = bytes.size();
+  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  for (std::uint32_t i = 0; i < items; ++i) {
+    bytes.patch_u32(records + 12 * i + 4, bytes.size());
+    bytes.text_v1(names[i]);
+    bytes.patch_u32(records + 12 * i + 8, bytes.size());
+    bytes.text_v1(paths[i]);
+  }
+  const auto block = exact_prefix(bytes.bytes, bytes.size());
+  const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+  // The base path with its names (N1 and n1 equal when folded, so in the
+  // order received, then n2), base+"a", base+"b", and "short" after them all.
+  const std::vector<std::uint32_t> expected{3, 5, 1, 2, 0, 4};
+  EXPECT_EQ(order_by_path(list), expected);
+  EXPECT_EQ(order_by_path(list, 2), expected);
+}
+
 TEST(SortV1, EmptyAndSingleLists) {
   for (std::uint32_t items : {0u, 1u}) {
     std::mt19937 random(items);
