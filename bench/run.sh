@@ -15,7 +15,10 @@
 # QZ_BENCH_WIN_DIR (Windows build, default build/bench-win),
 # QZ_BENCH_WINEPREFIX (default build/bench-wineprefix, created when missing),
 # QZ_BENCH_ROWS (default 1000000), QZ_BENCH_RUNS (default 5),
-# QZ_BENCH_LITERAL_RUNS (default 3), QZ_BENCH_SKIP (any of: native win32 startup).
+# QZ_BENCH_LITERAL_RUNS (default 3), QZ_BENCH_SKIP (any of: native win32 startup),
+# QZ_BENCH_WORKERS (threads formatting qz's rows; default 0, as many as the
+# processors allow, up to four). For a machine of two processors on a larger
+# one: QZ_BENCH_WORKERS=2 taskset -c 0,1 bench/run.sh
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,6 +31,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 rows="${QZ_BENCH_ROWS:-1000000}"
 runs="${QZ_BENCH_RUNS:-5}"
 literal_runs="${QZ_BENCH_LITERAL_RUNS:-3}"
+workers="${QZ_BENCH_WORKERS:-0}"
 skip="${QZ_BENCH_SKIP:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/qz-bench.XXXXXX")"
 sim_pid=""
@@ -77,11 +81,12 @@ if wants win32; then
   echo "== Win32 under Wine: medians of $runs runs (literal: $literal_runs), milliseconds"
   echo "   qz/floor must stay within the target; console rows need literal/qz >= 10"
   (cd "$work" && wine "$win_dir/bench/win32/qz-bench.exe" --rows "$rows" --runs "$runs" \
-       --literal-runs "$literal_runs")
+       --literal-runs "$literal_runs" --workers "$workers")
   echo
   echo "== peak memory while writing (target: the list plus at most 16 MiB)"
   for name in console-rows csv-export txt-export v1-sorted-lines; do
-    (cd "$work" && wine "$win_dir/bench/win32/qz-bench.exe" --rows "$rows" --memory "$name")
+    (cd "$work" && wine "$win_dir/bench/win32/qz-bench.exe" --rows "$rows" --memory "$name" \
+         --workers "$workers")
   done
   rm -f "$work"/*.out
 fi
