@@ -256,10 +256,7 @@ std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t fileti
   return format_date(options, options.dates, buffer, filetime);
 }
 
-void learn_date_order(const Options& options, DateMemo& memo) {
-  const bool local = options.date_format != DATE_FILETIME && options.date_format != DATE_ISO_UTC &&
-                     options.date_format != DATE_ISO_LOCAL;
-  if (!local) return;
+bool shows_dates(const Options& options) {
   for (std::int32_t i = 0; i < options.columns.count; ++i) {
     switch (options.columns.ids[i]) {
       case COLUMN_DATE_CREATED:
@@ -267,12 +264,12 @@ void learn_date_order(const Options& options, DateMemo& memo) {
       case COLUMN_DATE_ACCESSED:
       case COLUMN_DATE_RUN:
       case COLUMN_DATE_RECENTLY_CHANGED:
-        date_order(memo);
-        return;
+        return true;
       default:
         break;
     }
   }
+  return false;
 }
 
 std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes) {
@@ -290,6 +287,12 @@ std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes) {
   }
   buffer[length] = 0;
   return length;
+}
+
+void learn_date_order(const Options& options, DateMemo& memo) {
+  const bool local = options.date_format != DATE_FILETIME && options.date_format != DATE_ISO_UTC &&
+                     options.date_format != DATE_ISO_LOCAL;
+  if (local && shows_dates(options)) date_order(memo);
 }
 
 }  // namespace qz

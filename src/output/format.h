@@ -23,6 +23,8 @@ std::size_t format_date(const Options& options, DateMemo& memo, char16_t* buffer
                         std::uint64_t filetime);
 // The same with the run's own memo.
 std::size_t format_date(Options& options, char16_t* buffer, std::uint64_t filetime);
+// Whether a date column is shown.
+bool shows_dates(const Options& options);
 // Asks the locale's date order now when dates the options show will need it.
 void learn_date_order(const Options& options, DateMemo& memo);
 std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes);

@@ -252,15 +252,17 @@ bool write_rows_on_workers(Options& options, const ResultListV2& list, std::uint
                            std::uint32_t count, bool try_bytes, std::u16string& scratch) {
   const int workers = row_workers_for(count, options.row_workers);
   if (workers == 0 || !rows_go_as_bytes(options, try_bytes)) return false;
-  // Asked here once, so that no worker asks it again.
-  if (options.output_format == OUTPUT_CONSOLE || options.output_format == OUTPUT_CSV) {
-    learn_date_order(options, options.dates);
-  }
+  // Console rows and CSV format dates: the date order is asked here once,
+  // so that no worker asks it again.
+  const bool dated =
+      (options.output_format == OUTPUT_CONSOLE || options.output_format == OUTPUT_CSV) &&
+      shows_dates(options);
+  if (dated) learn_date_order(options, options.dates);
   std::vector<WorkerState> states(static_cast<std::size_t>(workers));
   std::vector<FormatRow> formats;
   for (WorkerState& state : states) {
     state.dates.order = options.dates.order;
-    reserve_zone_cache(state.dates.zones);
+    if (dated) reserve_zone_cache(state.dates.zones);
     formats.push_back(
         [&options, &list, &state](std::uint32_t index, ByteRoom room, std::size_t& size) {
           return format_on_worker(options, list, state, index, room, size);
