@@ -31,7 +31,17 @@ class ByteRow {
   void text(std::u16string_view text) {
     const std::size_t size = text.size();
     if (size > room()) return fail();
-    if (!narrow_ascii(out_, text.data(), size)) return fail();
+    if (size <= SHORT_TEXT) {
+      // Separators and line ends: not worth a call.
+      char16_t all = 0;
+      for (std::size_t i = 0; i < size; ++i) {
+        all |= text[i];
+        out_[i] = static_cast<char>(text[i]);
+      }
+      if (all >= 0x80) return fail();
+    } else if (!narrow_ascii(out_, text.data(), size)) {
+      return fail();
+    }
     out_ += size;
   }
 
@@ -73,6 +83,7 @@ class ByteRow {
   std::size_t size() const { return static_cast<std::size_t>(out_ - start_); }
 
  private:
+  static constexpr std::size_t SHORT_TEXT = 4;
   std::size_t room() const { return static_cast<std::size_t>(end_ - out_); }
   void fail() { start_ = out_ = end_ = nullptr; }
 

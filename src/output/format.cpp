@@ -9,29 +9,53 @@ namespace {
 
 constexpr std::size_t LAST_SLOT = TEXT_FIELD_UNITS - 1;
 
+// "00" to "99", for two digits a division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Puts the digits of value, last first, at digits[count...]; `width` 9 pads
+// a nine-digit piece with zeros.
+int push_digits(char* digits, int count, std::uint32_t value, int width) {
+  const int start = count;
+  while (value >= 100) {
+    const std::uint32_t pair = value % 100;
+    value /= 100;
+    digits[count++] = kDigitPairs[2 * pair + 1];
+    digits[count++] = kDigitPairs[2 * pair];
+  }
+  if (value >= 10) {
+    digits[count++] = kDigitPairs[2 * value + 1];
+    digits[count++] = kDigitPairs[2 * value];
+  } else {
+    digits[count++] = static_cast<char>('0' + value);
+  }
+  while (count - start < width) digits[count++] = '0';
+  return count;
+}
+
 // Digits of the low 32 bits' worth at a time: the 32-bit build has no
 // 64-bit division of its own, so a wide value is split into nine-digit
 // pieces first.
 std::size_t build_digits(char16_t* buffer, std::uint64_t value, bool grouped) {
-  char16_t digits[20];
+  char digits[20];
   int count = 0;
   while (value > 0xFFFFFFFFu) {
     const std::uint64_t rest = value / 1000000000u;  // one division for both
-    auto piece = static_cast<std::uint32_t>(value - rest * 1000000000u);
+    count = push_digits(digits, count, static_cast<std::uint32_t>(value - rest * 1000000000u), 9);
     value = rest;
-    for (int i = 0; i < 9; ++i, piece /= 10) {
-      digits[count++] = static_cast<char16_t>(u'0' + piece % 10);
-    }
   }
-  auto rest = static_cast<std::uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
+  count = push_digits(digits, count, static_cast<std::uint32_t>(value), 0);
   std::size_t length = 0;
+  // The first group holds what is left over three, the others three each.
+  int group = grouped ? (count % 3 == 0 ? 3 : count % 3) : count;
   while (count > 0) {
-    buffer[length++] = digits[--count];
-    if (grouped && count > 0 && count % 3 == 0) buffer[length++] = u',';
+    buffer[length++] = static_cast<char16_t>(digits[--count]);
+    if (--group == 0 && count > 0) {
+      buffer[length++] = u',';
+      group = 3;
+    }
   }
   buffer[length] = 0;
   return length;

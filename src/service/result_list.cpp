@@ -4,12 +4,11 @@
 
 #include "service/wire_bytes.h"
 
-
 namespace qz {
 
-const std::uint32_t column_request_bits[16] = {0x4,   0x1,   0x2,   0x8000, 0x2000, 0x4000,
-                                               0x8,   0x10,  0x20,  0x40,   0x80,   0x100,
-                                               0x200, 0x400, 0x800, 0x1000};
+constexpr std::uint32_t column_request_bits[16] = {0x4,   0x1,   0x2,   0x8000, 0x2000, 0x4000,
+                                                   0x8,   0x10,  0x20,  0x40,   0x80,   0x100,
+                                                   0x200, 0x400, 0x800, 0x1000};
 
 namespace {
 
@@ -52,9 +51,7 @@ bool is_u32_column(std::uint32_t column) {
 // The column id of each request bit, by the bit's position.
 constexpr std::uint8_t kColumnOfBit[16] = {1, 2, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 4, 5, 3};
 
-std::uint32_t column_of_bit(std::uint32_t bit) {
-  return kColumnOfBit[std::countr_zero(bit) & 15];
-}
+std::uint32_t column_of_bit(std::uint32_t bit) { return kColumnOfBit[std::countr_zero(bit) & 15]; }
 
 // A text at a located place (its count), read in place when aligned.
 bool text_at(const ResultListV2& list, const std::byte* value, std::u16string_view& text,
@@ -116,7 +113,8 @@ void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& va
   values.flags = 0;
   values.present = 0;
   if (index >= list.items_in_bounds) return;
-  const std::byte* record = list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index);
+  const std::byte* record =
+      list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index);
   values.flags = load_u32(record);
   const std::uint64_t size = list.size;
   std::uint64_t place = load_u32(record + 4);
@@ -159,11 +157,24 @@ bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& va
   return is_u64_column(column) && u64_at(values.at(column), value);
 }
 
-bool texts_need_copies(const ItemValues& values) {
+namespace {
+
+// Columns (by id) whose values are texts.
+constexpr std::uint32_t text_columns() {
+  std::uint32_t columns = 0;
   for (std::uint32_t column = 0; column < 16; ++column) {
-    const std::byte* place = values.at(column);
-    if (place != nullptr && is_text_column(column) &&
-        reinterpret_cast<std::uintptr_t>(place + 4) % alignof(char16_t) != 0) {
+    if ((column_request_bits[column] & TEXT_BITS) != 0) columns |= 1u << column;
+  }
+  return columns;
+}
+constexpr std::uint32_t TEXT_COLUMNS = text_columns();
+
+}  // namespace
+
+bool texts_need_copies(const ItemValues& values) {
+  for (std::uint32_t texts = values.present & TEXT_COLUMNS; texts != 0; texts &= texts - 1) {
+    const auto column = static_cast<std::uint32_t>(std::countr_zero(texts));
+    if (reinterpret_cast<std::uintptr_t>(values.place[column] + 4) % alignof(char16_t) != 0) {
       return true;
     }
   }
