@@ -17,6 +17,8 @@ namespace qz {
 namespace {
 
 constexpr std::uint32_t SORT_PATH_ASCENDING = 3;
+constexpr std::uint32_t RECORD_AHEAD = 16;
+constexpr std::uint32_t TEXTS_AHEAD = 4;
 
 void write_v1_item(Options& options, const ResultListV1& list, const ItemV1& item) {
   std::u16string scratch;
@@ -37,6 +39,18 @@ struct LineOrder {
   }
 };
 
+// Lines in path order read records and texts all over the message: the
+// record of a line a few ahead is fetched now, and the texts of the line
+// after this one, whose record came the same way before.
+void prefetch_ahead(const LineOrder& lines, std::uint32_t position) {
+  const ResultListV1& list = lines.list;
+  if (lines.by_path.empty() || position + RECORD_AHEAD >= lines.by_path.size()) return;
+  __builtin_prefetch(list.data + 28 + 12 * std::uint64_t{lines.by_path[position + RECORD_AHEAD]});
+  const ItemV1 next = lines.at(position + TEXTS_AHEAD);
+  if (next.path_offset < list.size) __builtin_prefetch(list.data + next.path_offset);
+  if (next.name_offset < list.size) __builtin_prefetch(list.data + next.name_offset);
+}
+
 // A text that would be read through a copy (its units not aligned).
 bool needs_copy(const ResultListV1& list, std::uint32_t offset) {
   return offset < list.size && reinterpret_cast<std::uintptr_t>(list.data + offset) % 2 != 0;
@@ -46,6 +60,7 @@ bool needs_copy(const ResultListV1& list, std::uint32_t offset) {
 // that needs a copy, or a line longer than the room.
 bool line_as_bytes(const LineOrder& lines, std::uint32_t position, ByteRoom room,
                    std::size_t& size) {
+  prefetch_ahead(lines, position);
   const ItemV1 item = lines.at(position);
   const bool name_only = (item.flags & ITEM_NAME_ONLY) != 0;
   if (needs_copy(lines.list, item.name_offset) ||
