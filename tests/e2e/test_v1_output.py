@@ -102,3 +102,24 @@ class MalformedVersion1Lists(QzTestCase):
     def test_long_text_is_written_whole(self):
         out = self.malformed("long-text")
         self.assertIn(b"D:\\x\\" + b"x" * 100000 + b"\r\n", out)
+
+
+class Version1ManyLines(QzTestCase):
+    """Enough lines for the re-sort and the lines to be shared with worker threads."""
+    COUNT = 6000
+
+    @staticmethod
+    def folded(text):
+        return "".join(chr(ord(c) + 32) if "A" <= c <= "Z" else c for c in text)
+
+    def test_thousands_of_lines_sorted_by_path(self):
+        items = []
+        for i in range(self.COUNT):
+            path = ("D:\\dir%02d" if i % 3 else "d:\\DIR%02d") % (i * 7 % 37)
+            name = "n%05d%s" % (i * 4999 % self.COUNT, "\xe9" if i % 83 == 4 else "")
+            items.append((path, name))
+        self.start_sim([entry(path, name) for path, name in items])
+        expected = sorted(items, key=lambda item: (self.folded(item[0]), self.folded(item[1])))
+        self.assertRun(self.run_qz("-ipc1", "-sort", "path"), code=0,
+                       stdout=b"".join((p + "\\" + n).encode("cp1252") + b"\r\n"
+                                       for p, n in expected))
