@@ -3,30 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "app/options.h"
 #include "export/export_writer.h"
 #include "fake_os.h"
 #include "list_builder.h"
 #include "output/format.h"
-
-// Counts allocations while a test asks for it, to show rows use no heap.
-namespace {
-bool counting_allocations = false;
-int allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting_allocations) ++allocations;
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace qz {
 namespace {
@@ -377,11 +362,9 @@ TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
     fake::reset();
     start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});
     const ResultListV2 list = builder.open();
-    allocations = 0;
-    counting_allocations = true;
+    alloctest::start();
     for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, list, i);
-    counting_allocations = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(alloctest::stop(), 0);
     export_close(options);
   }
 }

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "app/options.h"
 #include "export/export_formats.h"
 #include "export/export_writer.h"
@@ -20,20 +18,6 @@
 #include "output/console_text.h"
 #include "output/format.h"
 #include "output/row_writer.h"
-
-// Counts allocations on every thread while a test asks for it.
-namespace {
-std::atomic<bool> counting_allocations{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting_allocations) ++allocations;
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace qz {
 namespace {
@@ -290,12 +274,11 @@ TEST_F(RowBlocksTest, AllocationsDoNotGrowWithTheRows) {
     options.columns.ids[options.columns.count++] = COLUMN_SIZE;
     options.columns.ids[options.columns.count++] = COLUMN_DATE_MODIFIED;
     fake::state().stdout_bytes.reserve(4 << 20);  // the double's own, not counted
-    allocations = 0;
-    counting_allocations = true;
+    alloctest::start();
     write_rows(options, list, 0, list.item_count);
-    counting_allocations = false;
+    const int allocations = alloctest::stop();
     EXPECT_EQ(fake::state().threads_started, 2u);
-    return allocations.load();
+    return allocations;
   };
   counted(MIN_ROWS_FOR_WORKERS);  // what is allocated once per process
   const int shorter = counted(MIN_ROWS_FOR_WORKERS);
