@@ -5,6 +5,7 @@
 #include "output/row_blocks.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/os.h"
 
@@ -43,7 +44,7 @@ class BlockRing {
         blocks_((count + BLOCK_ROWS - 1) / BLOCK_ROWS),
         slots_(workers + 2) {
     for (Slot& slot : slots_) {
-      slot.block.bytes = std::make_unique<char[]>(BLOCK_BYTES);
+      slot.block.bytes = std::make_unique_for_overwrite<char[]>(BLOCK_BYTES);
       slot.block.gaps.reserve(BLOCK_ROWS);
     }
   }
@@ -175,8 +176,8 @@ int row_workers_for(std::uint32_t rows, int requested) {
   return processors >= 2 ? std::min(processors, MAX_ROW_WORKERS) : 0;
 }
 
-bool write_in_blocks(std::uint32_t first, std::uint32_t count, std::vector<FormatRow>& formats,
-                     const WriteBlock& write) {
+bool write_in_blocks(std::uint32_t first, std::uint32_t count,
+                     const std::vector<FormatRow>& formats, const WriteBlock& write) {
   if (formats.empty() || count == 0) return false;
   BlockRing ring(first, count, formats.size());
   std::vector<Worker> workers;

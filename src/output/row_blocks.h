@@ -18,8 +18,9 @@
 
 namespace qz {
 
-// Rows of one call below this many are written by the calling thread alone.
+// Rows a worker takes at a time.
 inline constexpr std::uint32_t BLOCK_ROWS = 1024;
+// Runs of fewer rows are written by the calling thread alone.
 inline constexpr std::uint32_t MIN_ROWS_FOR_WORKERS = 4 * BLOCK_ROWS;
 // The most workers a call starts.
 inline constexpr int MAX_ROW_WORKERS = 4;
@@ -65,7 +66,7 @@ int row_workers_for(std::uint32_t rows, int requested);
 // Formats rows [first, first + count) with one worker for each of
 // `formats` and writes them through `write`. False when no worker could be
 // started: then nothing was written, and the caller writes the rows itself.
-bool write_in_blocks(std::uint32_t first, std::uint32_t count, std::vector<FormatRow>& formats,
-                     const WriteBlock& write);
+bool write_in_blocks(std::uint32_t first, std::uint32_t count,
+                     const std::vector<FormatRow>& formats, const WriteBlock& write);
 
 }  // namespace qz
