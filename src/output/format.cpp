@@ -2,6 +2,7 @@
 
 #include "app/options.h"
 #include "cmdline/text_ops.h"
+#include "output/wide_division.h"
 
 namespace qz {
 
@@ -35,14 +36,13 @@ int push_digits(char* digits, int count, std::uint32_t value, int width) {
   return count;
 }
 
-// Digits of the low 32 bits' worth at a time: the 32-bit build has no
-// 64-bit division of its own, so a wide value is split into nine-digit
-// pieces first.
+// Digits of the low 32 bits' worth at a time: a wide value is split into
+// nine-digit pieces first.
 std::size_t build_digits(char16_t* buffer, std::uint64_t value, bool grouped) {
   char digits[20];
   int count = 0;
   while (value > 0xFFFFFFFFu) {
-    const std::uint64_t rest = value / 1000000000u;  // one division for both
+    const std::uint64_t rest = divide_by_billion(value);
     count = push_digits(digits, count, static_cast<std::uint32_t>(value - rest * 1000000000u), 9);
     value = rest;
   }

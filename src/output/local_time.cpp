@@ -8,6 +8,8 @@
 // offset changes go to the system one by one.
 #include "output/local_time.h"
 
+#include "output/wide_division.h"
+
 namespace qz {
 
 namespace {
@@ -32,27 +34,6 @@ bool is_leap(std::uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || 
 constexpr std::uint16_t kMonthStarts[2][13] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
-
-// The high half of a 64-bit product, from 32-bit products: the 32-bit build
-// has no wider multiplication, and would divide by 64-bit numbers in a
-// library routine several times slower.
-std::uint64_t multiply_high(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t a_low = static_cast<std::uint32_t>(a), a_high = a >> 32;
-  const std::uint64_t b_low = static_cast<std::uint32_t>(b), b_high = b >> 32;
-  const std::uint64_t low = a_low * b_low, cross1 = a_low * b_high, cross2 = a_high * b_low;
-  const std::uint64_t middle =
-      (low >> 32) + static_cast<std::uint32_t>(cross1) + static_cast<std::uint32_t>(cross2);
-  return a_high * b_high + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32);
-}
-
-// ticks / TICKS_PER_DAY and ticks / TICKS_PER_MS for every 64-bit value, by
-// rounded-up reciprocals.
-std::uint64_t ticks_to_days(std::uint64_t ticks) {
-  return multiply_high(ticks, 0xA2E3FF1DE20581E3u) >> 39;
-}
-std::uint64_t ticks_to_ms(std::uint64_t ticks) {
-  return multiply_high(ticks, 0x346DC5D63886594Bu) >> 11;
-}
 
 // 1601 begins a 400-year cycle of the Gregorian calendar, so the day count
 // splits into cycles, centuries, four-year groups and years directly.
@@ -125,9 +106,9 @@ std::int32_t stretch_offset(ZoneCache& cache, std::uint32_t stretch) {
 
 bool calendar_from_filetime(std::uint64_t filetime, os::SystemTime& out) {
   if (filetime >= FILETIME_LIMIT) return false;
-  const auto days = static_cast<std::uint32_t>(ticks_to_days(filetime));
+  const auto days = static_cast<std::uint32_t>(divide_by_ticks_per_day(filetime));
   std::uint32_t in_day = static_cast<std::uint32_t>(
-      ticks_to_ms(filetime - static_cast<std::uint64_t>(days) * TICKS_PER_DAY));
+      divide_by_ten_thousand(filetime - static_cast<std::uint64_t>(days) * TICKS_PER_DAY));
   calendar_from_days(days, out);
   out.milliseconds = static_cast<int>(in_day % 1000);
   in_day /= 1000;
