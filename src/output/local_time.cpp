@@ -25,8 +25,6 @@ constexpr std::uint64_t STRETCH_TICKS = std::uint64_t{1} << STRETCH_SHIFT;
 constexpr std::uint64_t EDGE_TICKS = std::uint64_t{1} << 42;
 
 constexpr std::uint32_t DAYS_IN_400_YEARS = 146097;
-constexpr std::uint32_t DAYS_IN_100_YEARS = 36524;
-constexpr std::uint32_t DAYS_IN_4_YEARS = 1461;
 
 bool is_leap(std::uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -35,28 +33,30 @@ constexpr std::uint16_t kMonthStarts[2][13] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 
-// 1601 begins a 400-year cycle of the Gregorian calendar, so the day count
-// splits into cycles, centuries, four-year groups and years directly.
+// The civil date of a day count by Neri and Schneider's Euclidean affine
+// functions: a year that starts on 1 March (so that the leap day comes
+// last), shifted far enough forward that every count stays unsigned; two
+// divisions and a few products, no branch but the turn of the year.
 void calendar_from_days(std::uint32_t days, os::SystemTime& out) {
   out.day_of_week = static_cast<int>((days + 1) % 7);  // 1601-01-01 was a Monday
-  std::uint32_t year = 1601 + 400 * (days / DAYS_IN_400_YEARS);
-  days %= DAYS_IN_400_YEARS;
-  std::uint32_t centuries = days / DAYS_IN_100_YEARS;
-  if (centuries == 4) centuries = 3;  // the last day of a leap 400th year
-  days -= centuries * DAYS_IN_100_YEARS;
-  year += 100 * centuries;
-  year += 4 * (days / DAYS_IN_4_YEARS);
-  days %= DAYS_IN_4_YEARS;
-  std::uint32_t years = days / 365;
-  if (years == 4) years = 3;  // the last day of a leap year
-  days -= years * 365;
-  year += years;
-  const std::uint16_t* starts = kMonthStarts[is_leap(year) ? 1 : 0];
-  std::uint32_t month = days / 32;  // never past the month the day is in
-  while (days >= starts[month + 1]) ++month;
-  out.year = static_cast<int>(year);
-  out.month = static_cast<int>(month + 1);
-  out.day = static_cast<int>(days - starts[month] + 1);
+  constexpr std::uint32_t SHIFT_CYCLES = 82;           // of 400 years
+  constexpr std::uint32_t DAYS_1601_TO_1970 = 134774;
+  constexpr std::uint32_t SHIFT_DAYS = 719468 + DAYS_IN_400_YEARS * SHIFT_CYCLES;
+  const std::uint32_t n = days - DAYS_1601_TO_1970 + SHIFT_DAYS;
+  const std::uint32_t n1 = 4 * n + 3;
+  const std::uint32_t century = n1 / DAYS_IN_400_YEARS;
+  const std::uint32_t n2 = (n1 % DAYS_IN_400_YEARS) / 4 * 4 + 3;
+  const std::uint64_t p2 = std::uint64_t{2939745} * n2;
+  const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;
+  const std::uint32_t n3 = 2141 * day_of_year + 197913;
+  const std::uint32_t month = n3 >> 16;
+  const std::uint32_t day = (n3 & 0xFFFF) / 2141;
+  const bool january_or_february = day_of_year >= 306;
+  out.year = static_cast<int>(100 * century + year_of_century + january_or_february) -
+             static_cast<int>(400 * SHIFT_CYCLES);
+  out.month = static_cast<int>(january_or_february ? month - 12 : month);
+  out.day = static_cast<int>(day + 1);
 }
 
 // The FILETIME of calendar fields the system produced, to the millisecond.

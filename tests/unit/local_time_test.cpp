@@ -21,8 +21,8 @@ using datetest::same;
 // Dates at the calendar's turning points, the ends of the range, and a
 // spread of others: the direct calendar must give the system's fields.
 std::vector<std::uint64_t> sample_filetimes() {
-  std::vector<std::uint64_t> times = {0, 1, 9999, 10000, TICKS_PER_DAY - 1, TICKS_PER_DAY,
-                                      LIMIT - 1, LIMIT - TICKS_PER_DAY};
+  std::vector<std::uint64_t> times = {
+      0, 1, 9999, 10000, TICKS_PER_DAY - 1, TICKS_PER_DAY, LIMIT - 1, LIMIT - TICKS_PER_DAY};
   // Around every 1 January and 1 March of the first 1,200 years, and 3000.
   for (std::uint64_t day = 0; day < 438300; day += 1) {
     const std::uint64_t at = day * TICKS_PER_DAY;
@@ -45,6 +45,17 @@ TEST(LocalTime, CalendarMatchesTheSystemConversion) {
   os::SystemTime t;
   EXPECT_FALSE(qz::calendar_from_filetime(LIMIT, t));
   EXPECT_FALSE(qz::calendar_from_filetime(~std::uint64_t{0}, t));
+}
+
+// Every day the range holds, at its first tick.
+TEST(LocalTime, CalendarOfEveryDay) {
+  for (std::uint64_t day = 0; day < LIMIT / TICKS_PER_DAY; ++day) {
+    os::SystemTime direct, expected;
+    const std::uint64_t filetime = day * TICKS_PER_DAY;
+    ASSERT_TRUE(os::filetime_to_system_time(filetime, expected)) << filetime;
+    ASSERT_TRUE(qz::calendar_from_filetime(filetime, direct)) << filetime;
+    ASSERT_TRUE(same(direct, expected)) << "day " << day;
+  }
 }
 
 // 2024-03-31 01:00 UTC and 2024-10-27 01:00 UTC.
@@ -88,8 +99,8 @@ TEST(LocalTime, CachedOffsetsGiveTheZoneRulesOwnResult) {
     }
   }
   for (std::uint64_t i = 0; i < 100000; ++i) times.push_back(mix(i) % LIMIT);
-  for (std::uint64_t edge : {std::uint64_t{0}, std::uint64_t{1} << 41, LIMIT - 1,
-                             LIMIT - (std::uint64_t{1} << 41)}) {
+  for (std::uint64_t edge :
+       {std::uint64_t{0}, std::uint64_t{1} << 41, LIMIT - 1, LIMIT - (std::uint64_t{1} << 41)}) {
     times.push_back(edge);
   }
   for (const Zone& zone : zones) {
