@@ -99,7 +99,7 @@ std::wstring out_path(const Case& c, const wchar_t* what) {
   return std::wstring(name.begin(), name.end()) + what + L".out";
 }
 
-// qz, floor and literal in turn, so that all three see the same machine.
+// qz, floor and literal in one run, so that all three see the same machine.
 void measure(const Case& c, const Settings& s) {
   const bench::ListBytes list = bench::build_case_list(c, s.rows);
   const std::wstring qz_path = out_path(c, L"qz"), floor_path = out_path(c, L"floor"),
@@ -108,10 +108,15 @@ void measure(const Case& c, const Settings& s) {
   const std::string reference = read_file(qz_path);
   const std::u16string text = to_utf16(reference, bench::case_code_page(c));
   std::vector<double> qz, floor, literal;
+  // qz and its floor in turn; the literal way after them, since its
+  // millions of small writes leave the system writing back for a while,
+  // which would fall on whichever run came next.
   for (int run = 0; run < s.runs; ++run) {
     qz.push_back(bench::run_qz(c, list, qz_path));
     floor.push_back(bench::run_floor(c, text, floor_path));
-    if (run < s.literal_runs) literal.push_back(bench::run_literal(c, list, literal_path));
+  }
+  for (int run = 0; run < s.literal_runs; ++run) {
+    literal.push_back(bench::run_literal(c, list, literal_path));
   }
   const bool same = read_file(qz_path) == reference && read_file(floor_path) == reference &&
                     (s.literal_runs == 0 || read_file(literal_path) == reference);
