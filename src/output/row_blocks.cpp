@@ -15,6 +15,10 @@ namespace {
 constexpr std::size_t BLOCK_BYTES = 512 * 1024;
 // A worker starts no row with less room than this left in its block.
 constexpr std::size_t ROW_ROOM = 8192;
+// Blocks that may be formatted ahead of the one being written: a worker
+// the system holds up for a while holds up the writing, but not the other
+// workers. A slot's bytes take memory only as far as rows fill them.
+constexpr std::size_t SLOTS_PER_WORKER = 4;
 
 enum class SlotState { FREE, FORMATTING, READY };
 
@@ -42,7 +46,7 @@ class BlockRing {
       : first_(first),
         end_(first + count),
         blocks_((count + BLOCK_ROWS - 1) / BLOCK_ROWS),
-        slots_(workers + 2) {
+        slots_(SLOTS_PER_WORKER * workers) {
     for (Slot& slot : slots_) {
       slot.block.bytes = std::make_unique_for_overwrite<char[]>(BLOCK_BYTES);
       slot.block.gaps.reserve(BLOCK_ROWS);
