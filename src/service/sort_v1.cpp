@@ -49,7 +49,7 @@ class Bits {
 };
 
 // Each thread of the crew takes a few parts of a round, for balance.
-constexpr std::uint32_t PARTS_PER_THREAD = 4;
+constexpr std::uint32_t PARTS_PER_THREAD = 16;
 
 // Units each round reads of every open record, kept in a key's top 48
 // bits; its low 16 keep the length of the record's path once the path has
