@@ -1,8 +1,5 @@
 #include "service/reply.h"
 
-#include <string>
-#include <vector>
-
 #include "app/options.h"
 #include "output/console_text.h"
 #include "output/pager.h"

@@ -63,8 +63,12 @@ ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size) {
   return list;
 }
 
+const std::byte* record_v1(const ResultListV1& list, std::uint32_t index) {
+  return list.data + ITEMS_AT + ITEM_BYTES * static_cast<std::uint64_t>(index);
+}
+
 ItemV1 item_v1(const ResultListV1& list, std::uint32_t index) {
-  const std::byte* record = list.data + ITEMS_AT + ITEM_BYTES * static_cast<std::uint64_t>(index);
+  const std::byte* record = record_v1(list, index);
   return ItemV1{load_u32(record), load_u32(record + 4), load_u32(record + 8)};
 }
 

@@ -27,8 +27,9 @@ struct ResultListV1 {
 };
 
 ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size);
-// Record index, which must be below items_in_bounds.
+// Record index, which must be below items_in_bounds, and where it lies.
 ItemV1 item_v1(const ResultListV1& list, std::uint32_t index);
+const std::byte* record_v1(const ResultListV1& list, std::uint32_t index);
 
 // The text at offset: empty when the offset lies outside the message, ended
 // by its terminator or the end of the message. scratch holds a copy when

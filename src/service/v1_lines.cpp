@@ -40,12 +40,12 @@ struct LineOrder {
 };
 
 // Lines in path order read records and texts all over the message: the
-// record of a line a few ahead is fetched now, and the texts of the line
-// after this one, whose record came the same way before.
+// record of the line RECORD_AHEAD on is fetched now, and the texts of the
+// line TEXTS_AHEAD on, whose record was fetched the same way before.
 void prefetch_ahead(const LineOrder& lines, std::uint32_t position) {
   const ResultListV1& list = lines.list;
   if (lines.by_path.empty() || position + RECORD_AHEAD >= lines.by_path.size()) return;
-  __builtin_prefetch(list.data + 28 + 12 * std::uint64_t{lines.by_path[position + RECORD_AHEAD]});
+  __builtin_prefetch(record_v1(list, lines.by_path[position + RECORD_AHEAD]));
   const ItemV1 next = lines.at(position + TEXTS_AHEAD);
   if (next.path_offset < list.size) __builtin_prefetch(list.data + next.path_offset);
   if (next.name_offset < list.size) __builtin_prefetch(list.data + next.name_offset);
