@@ -164,6 +164,34 @@ TEST_F(RowBlocksTest, RowsWhoseTextsNeedACopyAreLeftToTheWritingThread) {
   }
 }
 
+// A message cut short: in its records, in the middle of its values, and one
+// byte before its end. Each cut list is a block of exactly its size, so
+// that the address sanitizer sees any read past it from any thread.
+TEST_F(RowBlocksTest, MessagesCutShortAreReadAlikeByEveryThread) {
+  const std::vector<unsigned char> whole = mixed_list(ROWS).bytes();
+  const std::size_t records_end = 20 + 8 * std::size_t{ROWS};
+  for (std::size_t length :
+       {20 + 8 * std::size_t{MIN_ROWS_FOR_WORKERS + 5} + 3,
+        records_end + (whole.size() - records_end) / 2 + 1, whole.size() - 1}) {
+    SCOPED_TRACE(length);
+    const std::vector<unsigned char> cut(whole.begin(),
+                                         whole.begin() + static_cast<std::ptrdiff_t>(length));
+    for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_CSV}) {
+      const std::string alone = output(cut, format, 0);
+      const std::string shared = output(cut, format, 3);
+      EXPECT_EQ(fake::state().threads_started, 3u);
+      // A row for every record in the message, with or without its values.
+      std::size_t lines = 0;
+      for (std::size_t at = alone.find("\r\n"); at != std::string::npos;
+           at = alone.find("\r\n", at + 2)) {
+        ++lines;
+      }
+      EXPECT_GE(lines, std::size_t{MIN_ROWS_FOR_WORKERS});
+      EXPECT_TRUE(shared == alone);
+    }
+  }
+}
+
 TEST_F(RowBlocksTest, RowsPastABlocksRoomAreWrittenByTheWritingThread) {
   // About 800 bytes a row: a block's room ends some way into its rows.
   ListBuilder list(LIST_COLUMNS);

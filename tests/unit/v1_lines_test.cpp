@@ -80,6 +80,28 @@ TEST(V1Lines, WorkersWriteWhatTheWritingThreadWritesAlone) {
   }
 }
 
+// Messages cut in their records, in their texts and one byte short, each a
+// block of exactly its size, so that the address sanitizer sees any read
+// past it from any thread.
+TEST(V1Lines, MessagesCutShortAreReadAlikeByEveryThread) {
+  const std::vector<unsigned char> whole = v1_list();
+  const std::size_t records_end = 28 + 12 * std::size_t{ITEMS};
+  for (std::size_t length :
+       {28 + 12 * std::size_t{MIN_ROWS_FOR_WORKERS + 9} + 5,
+        records_end + (whole.size() - records_end) / 3 + 1, whole.size() - 1}) {
+    SCOPED_TRACE(length);
+    const std::vector<unsigned char> cut(whole.begin(),
+                                         whole.begin() + static_cast<std::ptrdiff_t>(length));
+    for (std::uint32_t sort : {1u, 3u}) {
+      const std::string alone = lines(cut, sort, 0);
+      const std::string shared = lines(cut, sort, 2);
+      EXPECT_GE(fake::state().threads_started, 2u);
+      EXPECT_GE(alone.size(), 2u * MIN_ROWS_FOR_WORKERS);  // a line end at least for each
+      EXPECT_TRUE(shared == alone);
+    }
+  }
+}
+
 TEST(V1Lines, AReaderThatGoesStopsTheLines) {
   const std::vector<unsigned char> bytes = v1_list();
   std::string outputs[2];
