@@ -61,12 +61,16 @@ std::size_t build_digits(char16_t* buffer, std::uint64_t value, bool grouped) {
   return length;
 }
 
+void two_digits(char16_t* out, int value) {
+  out[0] = static_cast<char16_t>(u'0' + value / 10);
+  out[1] = static_cast<char16_t>(u'0' + value % 10);
+}
+
 // Appends a non-negative number with at least `width` digits.
 std::size_t append_padded(char16_t* buffer, std::size_t length, int value, int width) {
   // The fields of a date: two digits.
   if (width == 2 && value >= 0 && value < 100 && length + 2 < LAST_SLOT) {
-    buffer[length] = static_cast<char16_t>(u'0' + value / 10);
-    buffer[length + 1] = static_cast<char16_t>(u'0' + value % 10);
+    two_digits(buffer + length, value);
     buffer[length + 2] = 0;
     return length + 2;
   }
@@ -150,11 +154,6 @@ int date_order(DateMemo& memo) {
     memo.order = os::locale_date_order(first) ? first - u'0' : 1;
   }
   return memo.order;
-}
-
-void two_digits(char16_t* out, int value) {
-  out[0] = static_cast<char16_t>(u'0' + value / 10);
-  out[1] = static_cast<char16_t>(u'0' + value % 10);
 }
 
 // A year of four digits, or any other at its full length.
