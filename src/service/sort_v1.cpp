@@ -2,15 +2,17 @@
 // texts on every comparison, a cache miss each, and spends seconds there.
 // Here each record reads its own path, then its name, as one string (the
 // path's terminator sorts before every unit, so path-then-name order is the
-// order of these strings), three folded units a round. Every round reads
-// the records still undecided in the order they lie in the message, which
-// the memory can stream, and then sorts only within the groups that are
-// still equal so far, by the units just read. Twelve bytes a record: its
-// place in the order and its key.
+// order of these strings), a few folded units a round: as many as fit in 48
+// bits at the width the list's widest unit needs, six for a list of ASCII
+// texts. Every round reads the records still undecided in the order they
+// lie in the message, which the memory can stream, and then sorts only
+// within the groups that are still equal so far, by the units just read.
+// Twelve bytes a record: its place in the order and its key.
 #include "service/sort_v1.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "service/wire_bytes.h"
@@ -51,11 +53,18 @@ class Bits {
 // Each thread of the crew takes a few parts of a round, for balance.
 constexpr std::uint32_t PARTS_PER_THREAD = 16;
 
-// Units each round reads of every open record, kept in a key's top 48
-// bits; its low 16 keep the length of the record's path once the path has
-// ended (PATH_SATURATED and longer: the length is counted again).
-constexpr int ROUND_UNITS = 3;
+// The units each round reads of every open record are kept in a key's top
+// 48 bits; its low 16 keep the length of the record's path once the path
+// has ended (PATH_SATURATED and longer: the length is counted again).
+constexpr unsigned UNIT_BITS = 48;
 constexpr std::uint32_t PATH_SATURATED = 0xFFFF;
+
+// Bits a unit takes in a key when `units` holds every unit of the texts
+// or'ed: 8, 12 or 16, six, four or three units a round.
+unsigned width_of(unsigned units) {
+  if (units < 0x100) return 8;
+  return units < 0x1000 ? 12 : 16;
+}
 
 class PathSort {
  public:
@@ -68,17 +77,20 @@ class PathSort {
         in_name_(count_),
         ended_(count_),
         open_(count_),
-        starts_(count_ + 1) {
+        starts_(count_ + 1),
+        open_groups_(count_ + 1) {
     for (std::uint32_t i = 0; i < count_; ++i) order_[i] = i;
     starts_.set(0);
     starts_.set(count_);
     if (count_ > 1) {
       for (std::uint32_t i = 0; i < count_; ++i) open_.set(i);
+      open_groups_.set(0);
     }
   }
 
   std::vector<std::uint32_t> run() {
     bool open = count_ > 1;
+    if (open) choose_width();
     while (open) {
       read_next_units();
       ++round_;
@@ -93,6 +105,59 @@ class PathSort {
     return at + 2 <= list_.size ? load_unit(list_.data + at) : 0;
   }
 
+  // One pass before the first round: the fewer bits the widest unit
+  // needs, the more units a round reads. Every unit a round reads lies at
+  // or after the lowest text offset; when every text in the message begins
+  // at an offset of that one's parity, the units from there to the
+  // message's end, or'ed a word at a time, bound them all. Texts of both
+  // parities keep the full width.
+  void choose_width() {
+    const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
+    std::atomic<std::uint32_t> lowest{list_.size};
+    std::atomic<std::uint32_t> parities{0};  // bit 0: a text at an even offset, bit 1: odd
+    crew_.run(parts, [&](std::uint32_t part) {
+      std::uint32_t low = list_.size;
+      std::uint32_t seen = 0;
+      for (std::uint32_t i = part_of(count_, part, parts); i < part_of(count_, part + 1, parts);
+           ++i) {
+        const ItemV1 item = item_v1(list_, i);
+        for (const std::uint32_t at : {item.path_offset, item.name_offset}) {
+          if (at >= list_.size) continue;
+          low = std::min(low, at);
+          seen |= 1u << (at & 1);
+        }
+      }
+      parities.fetch_or(seen, std::memory_order_relaxed);
+      std::uint32_t kept = lowest.load(std::memory_order_relaxed);
+      while (low < kept && !lowest.compare_exchange_weak(kept, low, std::memory_order_relaxed)) {
+      }
+    });
+    if (parities.load(std::memory_order_relaxed) == 3) return;
+    const std::uint32_t from = lowest.load(std::memory_order_relaxed);
+    const std::uint32_t units = (list_.size - from) / 2;
+    std::atomic<unsigned> all{0};
+    crew_.run(parts, [&](std::uint32_t part) {
+      const std::byte* place = list_.data + from + 2 * std::size_t{part_of(units, part, parts)};
+      const std::byte* end = list_.data + from + 2 * std::size_t{part_of(units, part + 1, parts)};
+      std::uint64_t words = 0;
+      for (; end - place >= 8; place += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, place, 8);
+        words |= word;
+      }
+      unsigned bits =
+          static_cast<unsigned>((words | words >> 16 | words >> 32 | words >> 48) & 0xFFFF);
+      for (; place < end; place += 2) bits |= load_unit(place);
+      all.fetch_or(bits, std::memory_order_relaxed);
+    });
+    unit_width_ = width_of(all.load(std::memory_order_relaxed));
+  }
+
+  // Where part `part` of `parts` begins among `size` things.
+  static std::uint32_t part_of(std::uint32_t size, std::uint32_t part, std::uint32_t parts) {
+    return static_cast<std::uint32_t>(std::uint64_t{size} * part / parts);
+  }
+
   std::uint64_t path_length(std::uint32_t i, const ItemV1& item) const {
     const auto kept = static_cast<std::uint32_t>(key_[i] & 0xFFFF);
     if (kept < PATH_SATURATED) return kept;
@@ -102,17 +167,35 @@ class PathSort {
 
   // A record's next units of its string: its path, a 0 for the path's
   // terminator, its name, then 0 for ever. Every open record has read the
-  // same number of units, ROUND_UNITS a round, so where it reads next
+  // same number of units, UNIT_BITS / Width a round, so where it reads next
   // follows from the round and, in its name, the length of its path.
+  template <unsigned Width>
   void read_record(std::uint32_t i) {
+    constexpr unsigned UNITS = UNIT_BITS / Width;
     const ItemV1 item = item_v1(list_, i);
-    std::uint64_t read = std::uint64_t{ROUND_UNITS} * round_;
+    std::uint64_t read = std::uint64_t{UNITS} * round_;
     bool in_name = in_name_.test(i);
     bool ended = ended_.test(i);
     std::uint64_t path = in_name ? path_length(i, item) : 0;
     std::uint64_t low = key_[i] & 0xFFFF;
+    // Most rounds read inside one text, away from its end and the message's.
+    const std::uint64_t from =
+        in_name ? item.name_offset + 2 * (read - path - 1) : item.path_offset + 2 * read;
+    if (!ended && from + 2 * UNITS <= list_.size) {
+      std::uint64_t packed = 0;
+      bool zero = false;
+      for (unsigned n = 0; n < UNITS; ++n) {
+        const char16_t unit = load_unit(list_.data + from + 2 * n);
+        zero |= unit == 0;
+        packed = (packed << Width) | folded_unit(unit);
+      }
+      if (!zero) {
+        key_[i] = (packed << 16) | low;
+        return;
+      }
+    }
     std::uint64_t key = 0;
-    for (int n = 0; n < ROUND_UNITS; ++n, ++read) {
+    for (unsigned n = 0; n < UNITS; ++n, ++read) {
       unsigned unit = 0;
       if (!in_name) {
         unit = unit_at(std::uint64_t{item.path_offset} + 2 * read);
@@ -129,16 +212,17 @@ class PathSort {
           ended_.set(i);
         }
       }
-      key = (key << 16) | folded_unit(static_cast<char16_t>(unit));
+      key = (key << Width) | folded_unit(static_cast<char16_t>(unit));
     }
     key_[i] = (key << 16) | low;
   }
 
   // The records of open_'s words [first, last) read their next units.
+  template <unsigned Width>
   void read_units(std::size_t first, std::size_t last) {
     for (std::size_t w = first; w < last; ++w) {
       for (std::uint32_t bits = open_.word(w); bits != 0; bits &= bits - 1) {
-        read_record(
+        read_record<Width>(
             static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits))));
       }
     }
@@ -149,35 +233,132 @@ class PathSort {
     const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
     const std::size_t words = open_.words();
     crew_.run(parts, [&](std::uint32_t part) {
-      read_units(words * part / parts, words * (part + 1) / parts);
+      const std::size_t first = words * part / parts, last = words * (part + 1) / parts;
+      if (unit_width_ == 8) {
+        read_units<8>(first, last);
+      } else if (unit_width_ == 12) {
+        read_units<12>(first, last);
+      } else {
+        read_units<16>(first, last);
+      }
     });
   }
 
   // Sorts each open group by the units just read and keeps the parts that
   // are still equal; a part whose strings have ended is equal for good and
   // keeps the received order. Groups are the stretches of order_ between
-  // set bits of starts_; a group is open while its records are. False once
-  // no group is open. Each thread's part is a run of whole groups, fixed
-  // before any group is split.
+  // set bits of starts_; open_groups_ marks where the open ones begin.
+  // False once no group is open. Each thread's part is a run of whole
+  // groups, fixed before any group is split.
   bool split_groups() {
+    bool open = false;
+    if (starts_.next_set(1, count_) == count_ && split_whole_list(open)) return open;
     const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
     part_begins_.resize(parts + 1);
     for (std::uint32_t part = 0; part < parts; ++part) {
       const auto from = static_cast<std::uint32_t>(std::uint64_t{count_} * part / parts);
-      part_begins_[part] = part == 0 ? 0 : starts_.next_set(from, count_);
+      part_begins_[part] = open_groups_.next_set(from, count_);
     }
     part_begins_[parts] = count_;
     std::atomic<bool> any_open{false};
     crew_.run(parts, [&](std::uint32_t part) {
       bool open = false;
-      for (std::uint32_t begin = part_begins_[part]; begin < part_begins_[part + 1];) {
+      const std::uint32_t last = part_begins_[part + 1];
+      for (std::uint32_t begin = part_begins_[part]; begin < last;) {
         const std::uint32_t end = starts_.next_set(begin + 1, count_);
-        if (open_.test(order_[begin])) open |= split_group(begin, end);
-        begin = end;
+        open |= split_group(begin, end);
+        begin = open_groups_.next_set(end, count_);
       }
       if (open) any_open.store(true, std::memory_order_relaxed);
     });
     return any_open.load(std::memory_order_relaxed);
+  }
+
+  // A part's distinct keys while the whole list is split at once.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t count = 0;  // 0: the slot is free
+    std::uint32_t place = 0;  // in order_, of the part's next record of this key
+  };
+  static constexpr std::uint32_t TABLE_SLOTS = 128;  // a part's table, at most half used
+
+  static Slot* find_slot(Slot* table, std::uint64_t key) {
+    std::uint32_t at = static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 57);
+    while (table[at].count != 0 && table[at].key != key) at = (at + 1) % TABLE_SLOTS;
+    return &table[at];
+  }
+
+  // While the whole list is one group, order_ is still the order received
+  // and can be written afresh: every thread counts the keys of its part's
+  // records, and then puts each record in its place, received order kept
+  // within a key. The sort of one group of all the records would leave the
+  // other threads idle. False, and nothing changed, when a part meets more
+  // distinct keys than its table holds.
+  bool split_whole_list(bool& open) {
+    const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
+    std::vector<Slot> slots(std::size_t{parts} * TABLE_SLOTS);
+    std::atomic<bool> full{false};
+    crew_.run(parts, [&](std::uint32_t part) {
+      Slot* table = slots.data() + std::size_t{part} * TABLE_SLOTS;
+      std::uint32_t used = 0;
+      for (std::uint32_t i = part_of(count_, part, parts); i < part_of(count_, part + 1, parts);
+           ++i) {
+        Slot* slot = find_slot(table, key_[i]);
+        if (slot->count == 0) {
+          if (++used > TABLE_SLOTS / 2) {
+            full.store(true, std::memory_order_relaxed);
+            return;
+          }
+          slot->key = key_[i];
+        }
+        ++slot->count;
+      }
+    });
+    if (full.load(std::memory_order_relaxed)) return false;
+
+    std::vector<std::uint64_t> keys;
+    for (const Slot& slot : slots) {
+      if (slot.count != 0) keys.push_back(slot.key);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const auto bucket_of = [&keys](std::uint64_t key) {
+      return static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) -
+                                      keys.begin());
+    };
+    std::vector<std::uint32_t> next(keys.size() + 1, 0);
+    for (const Slot& slot : slots) {
+      if (slot.count != 0) next[bucket_of(slot.key) + 1] += slot.count;
+    }
+    for (std::size_t b = 1; b < next.size(); ++b) next[b] += next[b - 1];
+    const std::vector<std::uint32_t> bucket_starts = next;
+    for (Slot& slot : slots) {  // part by part, so the received order holds
+      if (slot.count == 0) continue;
+      std::uint32_t& place = next[bucket_of(slot.key)];
+      slot.place = place;
+      place += slot.count;
+    }
+
+    crew_.run(parts, [&](std::uint32_t part) {
+      Slot* table = slots.data() + std::size_t{part} * TABLE_SLOTS;
+      for (std::uint32_t i = part_of(count_, part, parts); i < part_of(count_, part + 1, parts);
+           ++i) {
+        order_[find_slot(table, key_[i])->place++] = i;
+      }
+    });
+
+    open_groups_.clear(0);
+    for (std::size_t b = 0; b < keys.size(); ++b) {
+      const std::uint32_t begin = bucket_starts[b], end = bucket_starts[b + 1];
+      starts_.set(begin);
+      if (end - begin > 1 && !ended_.test(order_[begin])) {
+        open_groups_.set(begin);
+        open = true;
+      } else {
+        for (std::uint32_t p = begin; p < end; ++p) open_.clear(order_[p]);
+      }
+    }
+    return true;
   }
 
   bool split_group(std::uint32_t begin, std::uint32_t end) {
@@ -185,14 +366,17 @@ class PathSort {
     std::uint32_t* last = order_.data() + end;
     sort_by_key(first, last);
     bool any_open = false;
+    open_groups_.clear(begin);
     std::uint32_t* part = first;
     while (part != last) {
       const std::uint64_t key = key_[*part];
       std::uint32_t* part_end = part + 1;
       while (part_end != last && key_[*part_end] == key) ++part_end;
-      starts_.set(static_cast<std::uint32_t>(part - order_.data()));
+      const auto at = static_cast<std::uint32_t>(part - order_.data());
+      starts_.set(at);
       if (part_end - part > 1 && !ended_.test(*part)) {
         any_open = true;
+        open_groups_.set(at);
       } else {
         if (part_end - part > 1) std::sort(part, part_end);
         for (std::uint32_t* p = part; p != part_end; ++p) open_.clear(*p);
@@ -202,25 +386,66 @@ class PathSort {
     return any_open;
   }
 
+  // Sorts records by their keys. A group larger than fits beside its keys
+  // on the stack is split in place by the eight bits below its keys' highest
+  // differing bit, each part in turn, until the parts are small enough.
   void sort_by_key(std::uint32_t* first, std::uint32_t* last) {
     const std::uint64_t* key = key_.data();
+    const auto size = static_cast<std::size_t>(last - first);
     // Records of one folder read the same units for many rounds.
     const std::uint64_t head = key[*first];
-    if (std::all_of(first + 1, last, [key, head](std::uint32_t i) { return key[i] == head; })) {
+    std::uint64_t differ = 0;
+    for (const std::uint32_t* p = first + 1; p != last; ++p) differ |= key[*p] ^ head;
+    if (differ == 0) return;
+    if (size <= GATHERED) {
+      Keyed keyed[GATHERED];
+      for (std::size_t n = 0; n < size; ++n) keyed[n] = Keyed{key[first[n]], first[n]};
+      std::sort(keyed, keyed + size, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+      for (std::size_t n = 0; n < size; ++n) first[n] = keyed[n].record;
       return;
     }
-    std::sort(first, last, [key](std::uint32_t a, std::uint32_t b) { return key[a] < key[b]; });
+    const int top = 63 - __builtin_clzll(differ);
+    const int shift = top < 7 ? 0 : top - 7;
+    const auto digit = [key, shift](std::uint32_t record) {
+      return static_cast<std::uint32_t>(key[record] >> shift) & 0xFF;
+    };
+    std::uint32_t begin[257] = {};
+    for (const std::uint32_t* p = first; p != last; ++p) ++begin[digit(*p) + 1];
+    for (int d = 1; d <= 256; ++d) begin[d] += begin[d - 1];
+    std::uint32_t next[256];
+    std::copy(begin, begin + 256, next);
+    for (int d = 0; d < 256; ++d) {
+      while (next[d] < begin[d + 1]) {
+        std::uint32_t record = first[next[d]];
+        for (std::uint32_t to = digit(record); to != static_cast<std::uint32_t>(d);
+             to = digit(record)) {
+          std::swap(record, first[next[to]++]);
+        }
+        first[next[d]++] = record;
+      }
+    }
+    for (int d = 0; d < 256; ++d) {
+      if (begin[d + 1] - begin[d] > 1) sort_by_key(first + begin[d], first + begin[d + 1]);
+    }
   }
+
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t record;
+  };
+  // Records a group sorts beside their keys: 32 KiB of a thread's stack.
+  static constexpr std::size_t GATHERED = 2048;
 
   const ResultListV1& list_;
   WorkCrew& crew_;
   const std::uint32_t count_;
   std::uint32_t round_ = 0;
+  unsigned unit_width_ = 16;                // bits a folded unit takes in a key
   std::vector<std::uint32_t> order_;        // record indices, groups contiguous
   std::vector<std::uint64_t> key_;          // by record: this round's units, its path's length
-  std::vector<std::uint32_t> cursor_;       // by record: the next unit's offset
   Bits in_name_, ended_, open_;             // by record
   Bits starts_;                             // by place in order_: a group begins there
+  Bits open_groups_;                        // by place in order_: an open group begins there
   std::vector<std::uint32_t> part_begins_;  // where each thread's groups begin
 };
 

@@ -22,52 +22,48 @@ WorkCrew::~WorkCrew() {
 void WorkCrew::run(std::uint32_t parts, const std::function<void(std::uint32_t)>& task) {
   os::monitor_enter(monitor_);
   task_ = &task;
+  ++task_number_;
   parts_ = parts;
-  next_ = 0;
-  done_ = 0;
+  next_.store(0, std::memory_order_relaxed);
   os::monitor_wake_all(monitor_);
   os::monitor_leave(monitor_);
-  std::uint32_t part = 0;
-  while (take(part)) {
-    task(part);
-    finished();
-  }
+  work(task);
+  // No helper may join once the task is withdrawn, and each that joined
+  // leaves once it finds no part left, with its last part done.
   os::monitor_enter(monitor_);
-  while (done_ < parts_) os::monitor_wait(monitor_);
   task_ = nullptr;
+  while (helping_ != 0) os::monitor_wait(monitor_);
   os::monitor_leave(monitor_);
+}
+
+void WorkCrew::work(const std::function<void(std::uint32_t)>& task) {
+  for (;;) {
+    const std::uint32_t part = next_.fetch_add(1, std::memory_order_relaxed);
+    if (part >= parts_) return;
+    task(part);
+  }
 }
 
 void WorkCrew::helper_main(void* context) { static_cast<WorkCrew*>(context)->help(); }
 
 void WorkCrew::help() {
+  std::uint32_t joined = 0;  // the number of the last task this helper joined
   for (;;) {
     os::monitor_enter(monitor_);
-    while (!stopping_ && next_ >= parts_) os::monitor_wait(monitor_);
+    while (!stopping_ && (task_ == nullptr || task_number_ == joined)) os::monitor_wait(monitor_);
     if (stopping_) {
       os::monitor_leave(monitor_);
       return;
     }
-    const std::uint32_t part = next_++;
+    joined = task_number_;
+    ++helping_;
     const std::function<void(std::uint32_t)>& task = *task_;
     os::monitor_leave(monitor_);
-    task(part);
-    finished();
+    work(task);
+    os::monitor_enter(monitor_);
+    if (--helping_ == 0) os::monitor_wake_all(monitor_);
+    os::monitor_leave(monitor_);
   }
-}
-
-bool WorkCrew::take(std::uint32_t& part) {
-  os::monitor_enter(monitor_);
-  const bool any = next_ < parts_;
-  if (any) part = next_++;
-  os::monitor_leave(monitor_);
-  return any;
-}
-
-void WorkCrew::finished() {
-  os::monitor_enter(monitor_);
-  if (++done_ == parts_) os::monitor_wake_all(monitor_);
-  os::monitor_leave(monitor_);
 }
 
 }  // namespace qz

@@ -2,6 +2,7 @@
 // that sets it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -30,16 +31,18 @@ class WorkCrew {
  private:
   static void helper_main(void* context);
   void help();
-  // Takes the next part of the current task; false when none is left.
-  bool take(std::uint32_t& part);
-  void finished();
+  // Runs parts of the current task until none is left.
+  void work(const std::function<void(std::uint32_t)>& task);
 
+  // The monitor guards task_, task_number_, helping_ and stopping_; a part
+  // is taken by counting next_ up, without it.
   os::Monitor monitor_;
   std::vector<os::Handle> helpers_;
-  const std::function<void(std::uint32_t)>* task_ = nullptr;
+  const std::function<void(std::uint32_t)>* task_ = nullptr;  // while run() lasts
+  std::uint32_t task_number_ = 0;                             // counts the tasks set
+  std::uint32_t helping_ = 0;  // helpers that joined the current task and have not left it
+  std::atomic<std::uint32_t> next_{0};
   std::uint32_t parts_ = 0;
-  std::uint32_t next_ = 0;
-  std::uint32_t done_ = 0;
   bool stopping_ = false;
 };
 

@@ -19,13 +19,30 @@ using servicetest::exact_prefix;
 
 // Texts that share long prefixes, differ only in case, end early, or are
 // empty; some offsets point outside the message.
-std::u16string some_text(std::mt19937& random) {
+struct Style {
+  std::u16string extra;       // units that may stand alone as a part of a text
+  bool odd_offsets = false;   // a third of the texts begin at an odd offset
+  std::u16string path_start;  // every path begins so
+  bool only_extra = false;    // the texts are made of the extra units alone
+  bool all_odd = false;       // every text begins at an odd offset
+};
+
+std::u16string some_text(std::mt19937& random, const Style& style) {
   static const char16_t* const parts[] = {u"C:",     u"c:", u"\\Users", u"\\users", u"\\a",
                                           u"\\A",    u"b",  u"B",       u"_",       u"\u00e9",
                                           u"\u00c9", u"Z",  u"[",       u""};
+  const std::size_t first = style.only_extra ? 14 : 0;
+  const std::size_t choices = 14 + style.extra.size() - first;
   std::u16string text;
   const int count = static_cast<int>(random() % 6);
-  for (int i = 0; i < count; ++i) text += parts[random() % 14];
+  for (int i = 0; i < count; ++i) {
+    const std::size_t part = first + random() % choices;
+    if (part < 14) {
+      text += parts[part];
+    } else {
+      text += style.extra[part - 14];
+    }
+  }
   return text;
 }
 
@@ -34,25 +51,34 @@ struct List {
   std::uint32_t items = 0;
 };
 
-List random_list(std::mt19937& random, std::uint32_t items) {
+List random_list(std::mt19937& random, std::uint32_t items, const Style& style = {}) {
   List list;
   list.items = items;
   Bytes& bytes = list.bytes;
   bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
   const std::size_t records = bytes.size();
   for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  if (style.all_odd) bytes.u8(0x5A);
+  const auto place = [&](std::u16string_view text) {
+    if (style.odd_offsets && random() % 3 == 0) bytes.u8(0x5A);
+    const std::size_t at = bytes.size();
+    bytes.text_v1(text);
+    return random() % 20 == 0 ? 0xFFFFFFF0u : static_cast<std::uint32_t>(at);
+  };
   for (std::uint32_t i = 0; i < items; ++i) {
-    const std::size_t name = bytes.size();
-    bytes.text_v1(some_text(random));
-    const std::size_t path = bytes.size();
-    bytes.text_v1(some_text(random));
-    const std::uint32_t outside = 0xFFFFFFF0u;
-    bytes.patch_u32(records + 12 * i + 4,
-                    random() % 20 == 0 ? outside : static_cast<std::uint32_t>(name));
-    bytes.patch_u32(records + 12 * i + 8,
-                    random() % 20 == 0 ? outside : static_cast<std::uint32_t>(path));
+    bytes.patch_u32(records + 12 * i + 4, place(some_text(random, style)));
+    bytes.patch_u32(records + 12 * i + 8, place(style.path_start + some_text(random, style)));
   }
   return list;
+}
+
+std::vector<std::uint32_t> compared_order(const ResultListV1& list) {
+  std::vector<std::uint32_t> order(list.items_in_bounds);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return compare_v1_items(item_v1(list, a), item_v1(list, b), list) < 0;
+  });
+  return order;
 }
 
 // The order is compare_v1_items' order, equal records in received order,
@@ -65,12 +91,8 @@ TEST(SortV1, OrderOfTheComparisonWithReceivedOrderForEqualRecords) {
         round % 3 == 0 ? sent.bytes.size() - random() % (sent.bytes.size() / 2) : sent.bytes.size();
     const auto block = exact_prefix(sent.bytes.bytes, length);
     const ResultListV1 list = open_result_list_v1(block.data(), static_cast<std::uint32_t>(length));
-    std::vector<std::uint32_t> expected(list.items_in_bounds);
-    std::iota(expected.begin(), expected.end(), 0u);
-    std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return compare_v1_items(item_v1(list, a), item_v1(list, b), list) < 0;
-    });
-    ASSERT_EQ(order_by_path(list), expected) << "round " << round << " length " << length;
+    ASSERT_EQ(order_by_path(list), compared_order(list))
+        << "round " << round << " length " << length;
   }
 }
 
@@ -90,15 +112,64 @@ TEST(SortV1, HelperThreadsKeepTheOrder) {
     const auto block = exact_prefix(sent.bytes.bytes, sent.bytes.size());
     const ResultListV1 list =
         open_result_list_v1(block.data(), static_cast<std::uint32_t>(sent.bytes.size()));
-    std::vector<std::uint32_t> expected(list.items_in_bounds);
-    std::iota(expected.begin(), expected.end(), 0u);
-    std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return compare_v1_items(item_v1(list, a), item_v1(list, b), list) < 0;
-    });
-    EXPECT_EQ(order_by_path(list, c.helpers), expected) << c.items << " items";
+    EXPECT_EQ(order_by_path(list, c.helpers), compared_order(list)) << c.items << " items";
     EXPECT_EQ(fake::state().threads_started,
               static_cast<std::uint32_t>(c.helpers) - c.failing_starts);
   }
+}
+
+// A round reads as many units as fit at the width the widest unit of the
+// texts needs; texts at odd offsets, and lists whose records all begin
+// alike for many rounds, are read the same way.
+TEST(SortV1, EveryUnitWidthAndTextPlace) {
+  struct Case {
+    const char* what;
+    Style style;
+    int helpers;
+  };
+  const Case cases[] = {
+      {"eight bits", {}, 0},
+      {"eight bits, helpers", {}, 2},
+      {"twelve bits", {u"\u0416\u0436\u0fff", false, u""}, 0},
+      {"sixteen bits", {u"\u4e00\uffff\u1000", false, u""}, 2},
+      {"odd offsets", {u"", true, u""}, 0},
+      {"odd offsets, wide units", {u"\u0416\uffff", true, u""}, 2},
+      {"odd offsets, low bytes 0", {u"\u4e00\u3000\u5000\u0100", false, u"", true, true}, 0},
+      {"one shared folder", {u"", false, u"C:\\Users\\Someone\\Documents\\"}, 0},
+      {"one shared folder, helpers", {u"\u0436", false, u"c:\\USERS\\someone\\"}, 3},
+  };
+  std::mt19937 random(23);
+  for (const Case& c : cases) {
+    const List sent = random_list(random, 6000, c.style);
+    const auto block = exact_prefix(sent.bytes.bytes, sent.bytes.size());
+    const ResultListV1 list = open_result_list_v1(block.data(), sent.bytes.size());
+    EXPECT_EQ(order_by_path(list, c.helpers), compared_order(list)) << c.what;
+  }
+}
+
+// Names at even offsets in ASCII, paths at odd offsets of units whose low
+// byte is 0: read two bytes at a time from an even offset, the paths look
+// as narrow as the names.
+TEST(SortV1, TextsAtBothParities) {
+  const std::u16string paths[] = {u"\u4e00\u3000", u"\u3000\u4e00", u"\u4e00",
+                                  u"\u3000\u3000", u"\u0100\u4e00", u"\u4e00\u4e00\u0100"};
+  std::mt19937 random(5);
+  Bytes bytes;
+  constexpr std::uint32_t items = 40;
+  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
+  const std::size_t records = bytes.size();
+  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  for (std::uint32_t i = 0; i < items; ++i) {
+    if (bytes.size() % 2 != 0) bytes.u8(0);
+    bytes.patch_u32(records + 12 * i + 4, bytes.size());
+    bytes.text_v1(random() % 2 == 0 ? u"a" : u"B");
+    bytes.u8(0);
+    bytes.patch_u32(records + 12 * i + 8, bytes.size());
+    bytes.text_v1(paths[random() % 6]);
+  }
+  const auto block = exact_prefix(bytes.bytes, bytes.size());
+  const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+  EXPECT_EQ(order_by_path(list), compared_order(list));
 }
 
 // Paths of 65535 units and more keep their length in no key: it is
