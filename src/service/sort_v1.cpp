@@ -53,6 +53,9 @@ class Bits {
 // Each thread of the crew takes a few parts of a round, for balance.
 constexpr std::uint32_t PARTS_PER_THREAD = 16;
 
+// How many records on a record's reading fetches another's text.
+constexpr std::uint32_t READ_AHEAD = 16;
+
 // The units each round reads of every open record are kept in a key's top
 // 48 bits; its low 16 keep the length of the record's path once the path
 // has ended (PATH_SATURATED and longer: the length is counted again).
@@ -217,13 +220,22 @@ class PathSort {
     key_[i] = (key << 16) | low;
   }
 
-  // The records of open_'s words [first, last) read their next units.
+  // The records of open_'s words [first, last) read their next units. The
+  // texts lie too far apart for the processor to see a stream in them, so
+  // each record fetches the place in its path where the record READ_AHEAD
+  // on will read, whether that one is still open or not.
   template <unsigned Width>
   void read_units(std::size_t first, std::size_t last) {
+    const std::uint64_t read = std::uint64_t{UNIT_BITS / Width} * round_;
     for (std::size_t w = first; w < last; ++w) {
       for (std::uint32_t bits = open_.word(w); bits != 0; bits &= bits - 1) {
-        read_record<Width>(
-            static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits))));
+        const auto i =
+            static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
+        if (i + READ_AHEAD < count_) {
+          const std::uint64_t ahead = item_v1(list_, i + READ_AHEAD).path_offset + 2 * read;
+          if (ahead < list_.size) __builtin_prefetch(list_.data + ahead);
+        }
+        read_record<Width>(i);
       }
     }
   }
