@@ -5,9 +5,11 @@
 
 #if defined(__i386__) || defined(__x86_64__)
 #define QZ_HAVE_SSE2_PATH 1
+#endif
 
 namespace qz {
 
+#ifdef QZ_HAVE_SSE2_PATH
 inline bool cpu_has_sse2() {
 #if defined(__x86_64__)
   return true;
@@ -16,6 +18,18 @@ inline bool cpu_has_sse2() {
   return present;
 #endif
 }
+#endif
+
+// Asks the processor to bring the line holding `place` into its cache; a
+// hint only, never a read, so any address will do. The instruction came
+// with SSE, which the 32-bit baseline lacks, so that build asks first; the
+// compiler would leave the hint out there altogether.
+inline void prefetch(const void* place) {
+#if defined(__i386__)
+  if (cpu_has_sse2()) asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(place)));
+#else
+  __builtin_prefetch(place);
+#endif
+}
 
 }  // namespace qz
-#endif

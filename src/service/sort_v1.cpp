@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cpu.h"
 #include "service/wire_bytes.h"
 #include "service/work_crew.h"
 
@@ -233,7 +234,7 @@ class PathSort {
             static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
         if (i + READ_AHEAD < count_) {
           const std::uint64_t ahead = item_v1(list_, i + READ_AHEAD).path_offset + 2 * read;
-          if (ahead < list_.size) __builtin_prefetch(list_.data + ahead);
+          if (ahead < list_.size) prefetch(list_.data + ahead);
         }
         read_record<Width>(i);
       }

@@ -8,6 +8,7 @@
 #include "output/byte_row.h"
 #include "output/console_text.h"
 #include "output/row_blocks.h"
+#include "platform/cpu.h"
 #include "service/reply.h"
 #include "service/result_list_v1.h"
 #include "service/sort_v1.h"
@@ -45,10 +46,10 @@ struct LineOrder {
 void prefetch_ahead(const LineOrder& lines, std::uint32_t position) {
   const ResultListV1& list = lines.list;
   if (lines.by_path.empty() || position + RECORD_AHEAD >= lines.by_path.size()) return;
-  __builtin_prefetch(record_v1(list, lines.by_path[position + RECORD_AHEAD]));
+  prefetch(record_v1(list, lines.by_path[position + RECORD_AHEAD]));
   const ItemV1 next = lines.at(position + TEXTS_AHEAD);
-  if (next.path_offset < list.size) __builtin_prefetch(list.data + next.path_offset);
-  if (next.name_offset < list.size) __builtin_prefetch(list.data + next.name_offset);
+  if (next.path_offset < list.size) prefetch(list.data + next.path_offset);
+  if (next.name_offset < list.size) prefetch(list.data + next.name_offset);
 }
 
 // A text that would be read through a copy (its units not aligned).
