@@ -411,10 +411,7 @@ class PathSort {
     for (const std::uint32_t* p = first + 1; p != last; ++p) differ |= key[*p] ^ head;
     if (differ == 0) return;
     if (size <= GATHERED) {
-      Keyed keyed[GATHERED];
-      for (std::size_t n = 0; n < size; ++n) keyed[n] = Keyed{key[first[n]], first[n]};
-      std::sort(keyed, keyed + size, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-      for (std::size_t n = 0; n < size; ++n) first[n] = keyed[n].record;
+      sort_gathered(first, size);
       return;
     }
     const int top = 63 - __builtin_clzll(differ);
@@ -440,6 +437,15 @@ class PathSort {
     for (int d = 0; d < 256; ++d) {
       if (begin[d + 1] - begin[d] > 1) sort_by_key(first + begin[d], first + begin[d + 1]);
     }
+  }
+
+  // Apart from sort_by_key, so that each level of its splitting holds two
+  // small tables on the stack and only the last level this one.
+  __attribute__((noinline)) void sort_gathered(std::uint32_t* first, std::size_t size) {
+    Keyed keyed[GATHERED];
+    for (std::size_t n = 0; n < size; ++n) keyed[n] = Keyed{key_[first[n]], first[n]};
+    std::sort(keyed, keyed + size, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (std::size_t n = 0; n < size; ++n) first[n] = keyed[n].record;
   }
 
   struct Keyed {
