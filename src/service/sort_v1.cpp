@@ -375,43 +375,44 @@ class PathSort {
   }
 
   bool split_group(std::uint32_t begin, std::uint32_t end) {
-    std::uint32_t* first = order_.data() + begin;
-    std::uint32_t* last = order_.data() + end;
-    sort_by_key(first, last);
-    bool any_open = false;
     open_groups_.clear(begin);
-    std::uint32_t* part = first;
-    while (part != last) {
-      const std::uint64_t key = key_[*part];
-      std::uint32_t* part_end = part + 1;
-      while (part_end != last && key_[*part_end] == key) ++part_end;
-      const auto at = static_cast<std::uint32_t>(part - order_.data());
-      starts_.set(at);
-      if (part_end - part > 1 && !ended_.test(*part)) {
-        any_open = true;
-        open_groups_.set(at);
-      } else {
-        if (part_end - part > 1) std::sort(part, part_end);
-        for (std::uint32_t* p = part; p != part_end; ++p) open_.clear(*p);
-      }
-      part = part_end;
-    }
+    bool any_open = false;
+    sort_by_key(order_.data() + begin, order_.data() + end, any_open);
     return any_open;
   }
 
-  // Sorts records by their keys. A group larger than fits beside its keys
-  // on the stack is split in place by the eight bits below its keys' highest
-  // differing bit, each part in turn, until the parts are small enough.
-  void sort_by_key(std::uint32_t* first, std::uint32_t* last) {
-    const std::uint64_t* key = key_.data();
+  // A stretch of records of equal keys, in its place in order_, becomes a
+  // group of its own: open while it has two records or more whose strings
+  // go on; else closed for good, in the order received.
+  void found_part(std::uint32_t* part, std::size_t size, bool& any_open) {
+    const auto at = static_cast<std::uint32_t>(part - order_.data());
+    starts_.set(at);
+    if (size > 1 && !ended_.test(*part)) {
+      any_open = true;
+      open_groups_.set(at);
+      return;
+    }
+    if (size > 1) std::sort(part, part + size);
+    for (std::size_t n = 0; n < size; ++n) open_.clear(part[n]);
+  }
+
+  // Sorts records by their keys and hands on each stretch of equal keys,
+  // in order. A group larger than fits beside its keys on the stack is
+  // split in place by the eight bits below its keys' highest differing
+  // bit, each part in turn, until the parts are small enough.
+  void sort_by_key(std::uint32_t* first, std::uint32_t* last, bool& any_open) {
     const auto size = static_cast<std::size_t>(last - first);
+    if (size <= GATHERED) {
+      sort_gathered(first, size, any_open);
+      return;
+    }
+    const std::uint64_t* key = key_.data();
     // Records of one folder read the same units for many rounds.
     const std::uint64_t head = key[*first];
     std::uint64_t differ = 0;
     for (const std::uint32_t* p = first + 1; p != last; ++p) differ |= key[*p] ^ head;
-    if (differ == 0) return;
-    if (size <= GATHERED) {
-      sort_gathered(first, size);
+    if (differ == 0) {
+      found_part(first, size, any_open);
       return;
     }
     const int top = 63 - __builtin_clzll(differ);
@@ -435,17 +436,33 @@ class PathSort {
       }
     }
     for (int d = 0; d < 256; ++d) {
-      if (begin[d + 1] - begin[d] > 1) sort_by_key(first + begin[d], first + begin[d + 1]);
+      if (begin[d + 1] > begin[d]) sort_by_key(first + begin[d], first + begin[d + 1], any_open);
     }
   }
 
   // Apart from sort_by_key, so that each level of its splitting holds two
-  // small tables on the stack and only the last level this one.
-  __attribute__((noinline)) void sort_gathered(std::uint32_t* first, std::size_t size) {
+  // small tables on the stack and only the last level this one. The keys,
+  // read once beside their records, also show where the stretches end.
+  __attribute__((noinline)) void sort_gathered(std::uint32_t* first, std::size_t size,
+                                               bool& any_open) {
     Keyed keyed[GATHERED];
-    for (std::size_t n = 0; n < size; ++n) keyed[n] = Keyed{key_[first[n]], first[n]};
+    std::uint64_t differ = 0;
+    for (std::size_t n = 0; n < size; ++n) {
+      keyed[n] = Keyed{key_[first[n]], first[n]};
+      differ |= keyed[n].key ^ keyed[0].key;
+    }
+    if (differ == 0) {
+      found_part(first, size, any_open);
+      return;
+    }
     std::sort(keyed, keyed + size, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     for (std::size_t n = 0; n < size; ++n) first[n] = keyed[n].record;
+    for (std::size_t part = 0; part < size;) {
+      std::size_t part_end = part + 1;
+      while (part_end < size && keyed[part_end].key == keyed[part].key) ++part_end;
+      found_part(first + part, part_end - part, any_open);
+      part = part_end;
+    }
   }
 
   struct Keyed {
