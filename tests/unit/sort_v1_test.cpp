@@ -46,6 +46,14 @@ std::u16string some_text(std::mt19937& random, const Style& style) {
   return text;
 }
 
+// A version-1 list's header and `items` empty records: where they begin.
+std::size_t begin_list(Bytes& bytes, std::uint32_t items) {
+  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
+  const std::size_t records = bytes.size();
+  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  return records;
+}
+
 struct List {
   Bytes bytes;
   std::uint32_t items = 0;
@@ -55,9 +63,7 @@ List random_list(std::mt19937& random, std::uint32_t items, const Style& style =
   List list;
   list.items = items;
   Bytes& bytes = list.bytes;
-  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
-  const std::size_t records = bytes.size();
-  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  const std::size_t records = begin_list(bytes, items);
   if (style.all_odd) bytes.u8(0x5A);
   const auto place = [&](std::u16string_view text) {
     if (style.odd_offsets && random() % 3 == 0) bytes.u8(0x5A);
@@ -156,9 +162,7 @@ TEST(SortV1, TextsAtBothParities) {
   std::mt19937 random(5);
   Bytes bytes;
   constexpr std::uint32_t items = 40;
-  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
-  const std::size_t records = bytes.size();
-  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  const std::size_t records = begin_list(bytes, items);
   for (std::uint32_t i = 0; i < items; ++i) {
     if (bytes.size() % 2 != 0) bytes.u8(0);
     bytes.patch_u32(records + 12 * i + 4, bytes.size());
@@ -180,9 +184,7 @@ TEST(SortV1, PathsPastSixtyFiveThousandUnits) {
   const std::u16string names[] = {u"x", u"n2", u"y", u"N1", u"z", u"n1"};
   Bytes bytes;
   constexpr std::uint32_t items = 6;
-  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
-  const std::size_t records = bytes.size();
-  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  const std::size_t records = begin_list(bytes, items);
   for (std::uint32_t i = 0; i < items; ++i) {
     bytes.patch_u32(records + 12 * i + 4, bytes.size());
     bytes.text_v1(names[i]);
