@@ -362,14 +362,7 @@ class PathSort {
 
     open_groups_.clear(0);
     for (std::size_t b = 0; b < keys.size(); ++b) {
-      const std::uint32_t begin = bucket_starts[b], end = bucket_starts[b + 1];
-      starts_.set(begin);
-      if (end - begin > 1 && !ended_.test(order_[begin])) {
-        open_groups_.set(begin);
-        open = true;
-      } else {
-        for (std::uint32_t p = begin; p < end; ++p) open_.clear(order_[p]);
-      }
+      found_part(order_.data() + bucket_starts[b], bucket_starts[b + 1] - bucket_starts[b], open);
     }
     return true;
   }
