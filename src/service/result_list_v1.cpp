@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::uint32_t TOTAL_AT = 8;
 constexpr std::uint32_t COUNT_AT = 20;
-constexpr std::uint32_t ITEMS_AT = 28;
-constexpr std::uint32_t ITEM_BYTES = 12;
 
 // Unit i of the text at offset; a text past the end of the message ends
 // there, as if terminated.
@@ -55,21 +53,12 @@ ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size) {
     list.has_total = true;
     list.total_results = load_u32(data + TOTAL_AT);
   }
-  if (list.size >= ITEMS_AT) {
+  if (list.size >= V1_ITEMS_AT) {
     const std::uint32_t count = load_u32(data + COUNT_AT);
-    const std::uint32_t fit = (list.size - ITEMS_AT) / ITEM_BYTES;
+    const std::uint32_t fit = (list.size - V1_ITEMS_AT) / V1_ITEM_BYTES;
     list.items_in_bounds = count < fit ? count : fit;
   }
   return list;
-}
-
-const std::byte* record_v1(const ResultListV1& list, std::uint32_t index) {
-  return list.data + ITEMS_AT + ITEM_BYTES * static_cast<std::uint64_t>(index);
-}
-
-ItemV1 item_v1(const ResultListV1& list, std::uint32_t index) {
-  const std::byte* record = record_v1(list, index);
-  return ItemV1{load_u32(record), load_u32(record + 4), load_u32(record + 8)};
 }
 
 std::u16string_view text_v1(const ResultListV1& list, std::uint32_t offset,

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/wire_bytes.h"
+
 namespace qz {
 
 struct ItemV1 {
@@ -27,9 +29,19 @@ struct ResultListV1 {
 };
 
 ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size);
-// Record index, which must be below items_in_bounds, and where it lies.
-ItemV1 item_v1(const ResultListV1& list, std::uint32_t index);
-const std::byte* record_v1(const ResultListV1& list, std::uint32_t index);
+
+inline constexpr std::uint32_t V1_ITEMS_AT = 28;
+inline constexpr std::uint32_t V1_ITEM_BYTES = 12;
+
+// Where record index lies; index must be below items_in_bounds. Inline:
+// the re-sort and the lines read every record once or more a round.
+inline const std::byte* record_v1(const ResultListV1& list, std::uint32_t index) {
+  return list.data + V1_ITEMS_AT + V1_ITEM_BYTES * static_cast<std::uint64_t>(index);
+}
+inline ItemV1 item_v1(const ResultListV1& list, std::uint32_t index) {
+  const std::byte* record = record_v1(list, index);
+  return ItemV1{load_u32(record), load_u32(record + 4), load_u32(record + 8)};
+}
 
 // The text at offset: empty when the offset lies outside the message, ended
 // by its terminator or the end of the message. scratch holds a copy when

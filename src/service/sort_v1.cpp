@@ -3,8 +3,10 @@
 // Here each record reads its own path, then its name, as one string (the
 // path's terminator sorts before every unit, so path-then-name order is the
 // order of these strings), a few folded units a round: as many as fit in 48
-// bits at the width the list's widest unit needs, six for a list of ASCII
-// texts. Every round reads the records still undecided in the order they
+// bits. A list whose units all lie below 0x100 codes each folded unit by its
+// rank among those the list holds, in as few bits as their number needs:
+// eight units a round for up to 63 distinct ones, as most file names have.
+// Wider lists take 12 or 16 bits a unit. Every round reads the records still undecided in the order they
 // lie in the message, which the memory can stream, and then sorts only
 // within the groups that are still equal so far, by the units just read.
 // Twelve bytes a record: its place in the order and its key.
@@ -64,11 +66,35 @@ constexpr unsigned UNIT_BITS = 48;
 constexpr std::uint32_t PATH_SATURATED = 0xFFFF;
 
 // Bits a unit takes in a key when `units` holds every unit of the texts
-// or'ed: 8, 12 or 16, six, four or three units a round.
-unsigned width_of(unsigned units) {
-  if (units < 0x100) return 8;
+// or'ed and `codes` is the number of distinct folded units other than 0 of
+// a list below 0x100: 5, 6 or 8 bits (nine, eight or six units a round),
+// else 12 or 16 (four or three).
+unsigned width_of(unsigned units, unsigned codes) {
+  if (units < 0x100) return codes < 32 ? 5 : codes < 64 ? 6 : 8;
   return units < 0x1000 ? 12 : 16;
 }
+
+// A cursor over the set bits of words [first, last) of a Bits.
+class SetBits {
+ public:
+  static constexpr std::uint32_t NONE = ~0u;
+  SetBits(const Bits& bits, std::size_t first, std::size_t last)
+      : bits_(bits), word_(first), last_(last), left_(first < last ? bits.word(first) : 0) {}
+  std::uint32_t next() {
+    while (left_ == 0) {
+      if (word_ + 1 >= last_) return NONE;
+      left_ = bits_.word(++word_);
+    }
+    const auto at = static_cast<std::uint32_t>(32 * word_ + static_cast<unsigned>(__builtin_ctz(left_)));
+    left_ &= left_ - 1;
+    return at;
+  }
+
+ private:
+  const Bits& bits_;
+  std::size_t word_, last_;
+  std::uint32_t left_;
+};
 
 class PathSort {
  public:
@@ -140,21 +166,53 @@ class PathSort {
     const std::uint32_t from = lowest.load(std::memory_order_relaxed);
     const std::uint32_t units = (list_.size - from) / 2;
     std::atomic<unsigned> all{0};
+    std::atomic<std::uint32_t> low_bytes[8] = {};  // of every unit, as a set
     crew_.run(parts, [&](std::uint32_t part) {
       const std::byte* place = list_.data + from + 2 * std::size_t{part_of(units, part, parts)};
       const std::byte* end = list_.data + from + 2 * std::size_t{part_of(units, part + 1, parts)};
       std::uint64_t words = 0;
+      std::uint8_t seen[256] = {};
       for (; end - place >= 8; place += 8) {
         std::uint64_t word;
         std::memcpy(&word, place, 8);
         words |= word;
+        seen[word & 0xFF] = 1;
+        seen[(word >> 16) & 0xFF] = 1;
+        seen[(word >> 32) & 0xFF] = 1;
+        seen[(word >> 48) & 0xFF] = 1;
       }
       unsigned bits =
           static_cast<unsigned>((words | words >> 16 | words >> 32 | words >> 48) & 0xFFFF);
-      for (; place < end; place += 2) bits |= load_unit(place);
+      for (; place < end; place += 2) {
+        const char16_t unit = load_unit(place);
+        bits |= unit;
+        seen[unit & 0xFF] = 1;
+      }
       all.fetch_or(bits, std::memory_order_relaxed);
+      for (unsigned w = 0; w < 8; ++w) {
+        std::uint32_t set = 0;
+        for (unsigned b = 0; b < 32; ++b) set |= std::uint32_t{seen[32 * w + b]} << b;
+        if (set != 0) low_bytes[w].fetch_or(set, std::memory_order_relaxed);
+      }
     });
-    unit_width_ = width_of(all.load(std::memory_order_relaxed));
+    const unsigned widest = all.load(std::memory_order_relaxed);
+    // The codes keep the order of the folded units: a unit's code is 1 and
+    // the number of distinct folded units below it; 0 stays 0.
+    bool folded[256] = {};
+    for (unsigned unit = 1; unit < 256; ++unit) {
+      if ((low_bytes[unit / 32].load(std::memory_order_relaxed) >> (unit % 32)) & 1) {
+        folded[folded_unit(static_cast<char16_t>(unit))] = true;
+      }
+    }
+    unsigned codes = 0;
+    std::uint8_t rank[256] = {};
+    for (unsigned unit = 1; unit < 256; ++unit) {
+      if (folded[unit]) rank[unit] = static_cast<std::uint8_t>(++codes);
+    }
+    for (unsigned unit = 0; unit < 256; ++unit) {
+      code_[unit] = rank[folded_unit(static_cast<char16_t>(unit))];
+    }
+    unit_width_ = width_of(widest, codes);
   }
 
   // Where part `part` of `parts` begins among `size` things.
@@ -191,7 +249,7 @@ class PathSort {
       for (unsigned n = 0; n < UNITS; ++n) {
         const char16_t unit = load_unit(list_.data + from + 2 * n);
         zero |= unit == 0;
-        packed = (packed << Width) | folded_unit(unit);
+        packed = (packed << Width) | code<Width>(unit);
       }
       if (!zero) {
         key_[i] = (packed << 16) | low;
@@ -216,28 +274,47 @@ class PathSort {
           ended_.set(i);
         }
       }
-      key = (key << Width) | folded_unit(static_cast<char16_t>(unit));
+      key = (key << Width) | code<Width>(static_cast<char16_t>(unit));
     }
     key_[i] = (key << 16) | low;
   }
 
-  // The records of open_'s words [first, last) read their next units. The
-  // texts lie too far apart for the processor to see a stream in them, so
-  // each record fetches the place in its path where the record READ_AHEAD
-  // on will read, whether that one is still open or not.
+  // A unit as a key holds it: its code in a narrow list, else folded.
+  template <unsigned Width>
+  unsigned code(char16_t unit) const {
+    if constexpr (Width <= 8) {
+      return code_[unit & 0xFF];
+    } else {
+      return folded_unit(unit);
+    }
+  }
+
+  // Fetches the place where open record i reads this round, `read` units
+  // into its string. A path too long for its key to keep has its name's
+  // place left unfetched.
+  void fetch_ahead(std::uint32_t i, std::uint64_t read) const {
+    if (i == SetBits::NONE) return;
+    const ItemV1 item = item_v1(list_, i);
+    std::uint64_t at = std::uint64_t{item.path_offset} + 2 * read;
+    if (in_name_.test(i)) {
+      const std::uint64_t path = key_[i] & 0xFFFF;
+      if (path >= PATH_SATURATED || read <= path) return;
+      at = std::uint64_t{item.name_offset} + 2 * (read - path - 1);
+    }
+    if (at < list_.size) prefetch(list_.data + at);
+  }
+
+  // The open records of open_'s words [first, last) read their next units.
+  // The texts lie too far apart for the processor to see a stream in them,
+  // so each record fetches where the open record READ_AHEAD on will read.
   template <unsigned Width>
   void read_units(std::size_t first, std::size_t last) {
     const std::uint64_t read = std::uint64_t{UNIT_BITS / Width} * round_;
-    for (std::size_t w = first; w < last; ++w) {
-      for (std::uint32_t bits = open_.word(w); bits != 0; bits &= bits - 1) {
-        const auto i =
-            static_cast<std::uint32_t>(32 * w + static_cast<unsigned>(__builtin_ctz(bits)));
-        if (i + READ_AHEAD < count_) {
-          const std::uint64_t ahead = item_v1(list_, i + READ_AHEAD).path_offset + 2 * read;
-          if (ahead < list_.size) prefetch(list_.data + ahead);
-        }
-        read_record<Width>(i);
-      }
+    SetBits records(open_, first, last), ahead(open_, first, last);
+    for (std::uint32_t n = 0; n < READ_AHEAD; ++n) fetch_ahead(ahead.next(), read);
+    for (std::uint32_t i = records.next(); i != SetBits::NONE; i = records.next()) {
+      fetch_ahead(ahead.next(), read);
+      read_record<Width>(i);
     }
   }
 
@@ -247,12 +324,12 @@ class PathSort {
     const std::size_t words = open_.words();
     crew_.run(parts, [&](std::uint32_t part) {
       const std::size_t first = words * part / parts, last = words * (part + 1) / parts;
-      if (unit_width_ == 8) {
-        read_units<8>(first, last);
-      } else if (unit_width_ == 12) {
-        read_units<12>(first, last);
-      } else {
-        read_units<16>(first, last);
+      switch (unit_width_) {
+        case 5: read_units<5>(first, last); break;
+        case 6: read_units<6>(first, last); break;
+        case 8: read_units<8>(first, last); break;
+        case 12: read_units<12>(first, last); break;
+        default: read_units<16>(first, last); break;
       }
     });
   }
@@ -469,7 +546,8 @@ class PathSort {
   WorkCrew& crew_;
   const std::uint32_t count_;
   std::uint32_t round_ = 0;
-  unsigned unit_width_ = 16;                // bits a folded unit takes in a key
+  unsigned unit_width_ = 16;                // bits a unit takes in a key
+  std::uint8_t code_[256] = {};             // a narrow list's code of each unit
   std::vector<std::uint32_t> order_;        // record indices, groups contiguous
   std::vector<std::uint64_t> key_;          // by record: this round's units, its path's length
   Bits in_name_, ended_, open_;             // by record

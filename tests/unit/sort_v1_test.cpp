@@ -134,8 +134,8 @@ TEST(SortV1, EveryUnitWidthAndTextPlace) {
     int helpers;
   };
   const Case cases[] = {
-      {"eight bits", {}, 0},
-      {"eight bits, helpers", {}, 2},
+      {"narrow units", {}, 0},
+      {"narrow units, helpers", {}, 2},
       {"twelve bits", {u"\u0416\u0436\u0fff", false, u""}, 0},
       {"sixteen bits", {u"\u4e00\uffff\u1000", false, u""}, 2},
       {"odd offsets", {u"", true, u""}, 0},
@@ -150,6 +150,54 @@ TEST(SortV1, EveryUnitWidthAndTextPlace) {
     const auto block = exact_prefix(sent.bytes.bytes, sent.bytes.size());
     const ResultListV1 list = open_result_list_v1(block.data(), sent.bytes.size());
     EXPECT_EQ(order_by_path(list, c.helpers), compared_order(list)) << c.what;
+  }
+}
+
+// A list below 0x100 codes its units in five, six or eight bits by how
+// many distinct folded units it holds: each side of each step, with
+// letters in either case counted once.
+TEST(SortV1, AlphabetSizesAroundEachCodeWidth) {
+  std::u16string candidates;  // 198 units below 0x100 that fold to themselves
+  for (char16_t unit = 0x20; unit < 0x100; ++unit) {
+    if (unit < u'A' || unit > u'Z') candidates += unit;
+  }
+  std::mt19937 random(31);
+  for (const std::size_t size : {1u, 2u, 31u, 32u, 63u, 64u, 198u}) {
+    std::u16string alphabet = candidates;
+    std::shuffle(alphabet.begin(), alphabet.end(), random);
+    alphabet.resize(size);
+    const auto some_case = [&random](char16_t unit) {
+      return unit >= u'a' && unit <= u'z' && random() % 2 == 0 ? char16_t(unit - 32) : unit;
+    };
+    // Half the units of the words are among the four highest, whose codes
+    // fill their bits.
+    std::sort(alphabet.begin(), alphabet.end());
+    std::vector<std::u16string> words(12);
+    for (std::u16string& word : words) {
+      for (std::size_t n = 1 + random() % 4; n > 0; --n) {
+        const std::size_t top = random() % std::min<std::size_t>(4, size);
+        word += random() % 2 == 0 ? alphabet[size - 1 - top] : alphabet[random() % size];
+      }
+    }
+    const auto some_text = [&] {
+      std::u16string text;
+      for (std::size_t n = random() % 7; n > 0; --n) text += words[random() % words.size()];
+      for (char16_t& unit : text) unit = some_case(unit);
+      return text;
+    };
+    Bytes bytes;
+    constexpr std::uint32_t items = 3000;
+    const std::size_t records = begin_list(bytes, items);
+    for (std::uint32_t i = 0; i < items; ++i) {
+      bytes.patch_u32(records + 12 * i + 4, bytes.size());
+      bytes.text_v1(i == items / 2 ? alphabet : some_text());  // every unit, once at least
+      bytes.patch_u32(records + 12 * i + 8, bytes.size());
+      bytes.text_v1(some_text());
+    }
+    const auto block = exact_prefix(bytes.bytes, bytes.size());
+    const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+    EXPECT_EQ(order_by_path(list), compared_order(list)) << size << " units";
+    EXPECT_EQ(order_by_path(list, 2), compared_order(list)) << size << " units, helpers";
   }
 }
 
