@@ -59,6 +59,9 @@ constexpr std::uint32_t PARTS_PER_THREAD = 16;
 // How many records on a record's reading fetches another's text.
 constexpr std::uint32_t READ_AHEAD = 16;
 
+// How many records on a sort reading a key fetches another's.
+constexpr std::ptrdiff_t GATHER_AHEAD = 16;
+
 // The units each round reads of every open record are kept in a key's top
 // 48 bits; its low 16 keep the length of the record's path once the path
 // has ended (PATH_SATURATED and longer: the length is counted again).
@@ -480,7 +483,10 @@ class PathSort {
     // Records of one folder read the same units for many rounds.
     const std::uint64_t head = key[*first];
     std::uint64_t differ = 0;
-    for (const std::uint32_t* p = first + 1; p != last; ++p) differ |= key[*p] ^ head;
+    for (const std::uint32_t* p = first + 1; p != last; ++p) {
+      if (last - p > GATHER_AHEAD) prefetch(&key[p[GATHER_AHEAD]]);
+      differ |= key[*p] ^ head;
+    }
     if (differ == 0) {
       found_part(first, size, any_open);
       return;
@@ -518,6 +524,7 @@ class PathSort {
     Keyed keyed[GATHERED];
     std::uint64_t differ = 0;
     for (std::size_t n = 0; n < size; ++n) {
+      if (n + GATHER_AHEAD < size) prefetch(&key_[first[n + GATHER_AHEAD]]);
       keyed[n] = Keyed{key_[first[n]], first[n]};
       differ |= keyed[n].key ^ keyed[0].key;
     }
