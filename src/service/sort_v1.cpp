@@ -247,15 +247,22 @@ class PathSort {
     const std::uint64_t from =
         in_name ? item.name_offset + 2 * (read - path - 1) : item.path_offset + 2 * read;
     if (!ended && from + 2 * UNITS <= list_.size) {
-      std::uint64_t packed = 0;
+      // In two halves of at most 32 bits: the 32-bit build has no 64-bit
+      // shifts of its own.
+      constexpr unsigned HIGH = UNITS / 2, LOW = UNITS - HIGH;
+      std::uint32_t high = 0, rest = 0;
       bool zero = false;
       for (unsigned n = 0; n < UNITS; ++n) {
         const char16_t unit = load_unit(list_.data + from + 2 * n);
         zero |= unit == 0;
-        packed = (packed << Width) | code<Width>(unit);
+        if (n < HIGH) {
+          high = (high << Width) | code<Width>(unit);
+        } else {
+          rest = (rest << Width) | code<Width>(unit);
+        }
       }
       if (!zero) {
-        key_[i] = (packed << 16) | low;
+        key_[i] = (std::uint64_t{high} << (LOW * Width + 16)) | (std::uint64_t{rest} << 16) | low;
         return;
       }
     }
