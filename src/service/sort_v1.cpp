@@ -6,9 +6,10 @@
 // bits. A list whose units all lie below 0x100 codes each folded unit by its
 // rank among those the list holds, in as few bits as their number needs:
 // eight units a round for up to 63 distinct ones, as most file names have.
-// Wider lists take 12 or 16 bits a unit. Every round reads the records still undecided in the order they
-// lie in the message, which the memory can stream, and then sorts only
-// within the groups that are still equal so far, by the units just read.
+// Wider lists take 12 or 16 bits a unit. Every round reads the records still
+// undecided in the order they lie in the message, which the memory can
+// stream, and then sorts only within the groups that are still equal so far,
+// by the units just read.
 // Twelve bytes a record: its place in the order and its key.
 #include "service/sort_v1.h"
 
@@ -88,7 +89,8 @@ class SetBits {
       if (word_ + 1 >= last_) return NONE;
       left_ = bits_.word(++word_);
     }
-    const auto at = static_cast<std::uint32_t>(32 * word_ + static_cast<unsigned>(__builtin_ctz(left_)));
+    const auto at =
+        static_cast<std::uint32_t>(32 * word_ + static_cast<unsigned>(__builtin_ctz(left_)));
     left_ &= left_ - 1;
     return at;
   }
@@ -138,11 +140,12 @@ class PathSort {
     return at + 2 <= list_.size ? load_unit(list_.data + at) : 0;
   }
 
-  // One pass before the first round: the fewer bits the widest unit
-  // needs, the more units a round reads. Every unit a round reads lies at
-  // or after the lowest text offset; when every text in the message begins
-  // at an offset of that one's parity, the units from there to the
-  // message's end, or'ed a word at a time, bound them all. Texts of both
+  // One pass before the first round: the fewer bits a unit needs, the more
+  // units a round reads. Every unit a round reads lies at or after the
+  // lowest text offset; when every text in the message begins at an offset
+  // of that one's parity, the units from there to the message's end, read
+  // a word at a time, hold them all: or'ed, they bound the widest, and
+  // their low bytes show which units a narrow list holds. Texts of both
   // parities keep the full width.
   void choose_width() {
     const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
@@ -335,11 +338,21 @@ class PathSort {
     crew_.run(parts, [&](std::uint32_t part) {
       const std::size_t first = words * part / parts, last = words * (part + 1) / parts;
       switch (unit_width_) {
-        case 5: read_units<5>(first, last); break;
-        case 6: read_units<6>(first, last); break;
-        case 8: read_units<8>(first, last); break;
-        case 12: read_units<12>(first, last); break;
-        default: read_units<16>(first, last); break;
+        case 5:
+          read_units<5>(first, last);
+          break;
+        case 6:
+          read_units<6>(first, last);
+          break;
+        case 8:
+          read_units<8>(first, last);
+          break;
+        case 12:
+          read_units<12>(first, last);
+          break;
+        default:
+          read_units<16>(first, last);
+          break;
       }
     });
   }
