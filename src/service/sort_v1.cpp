@@ -241,7 +241,7 @@ class PathSort {
   void read_record(std::uint32_t i) {
     constexpr unsigned UNITS = UNIT_BITS / Width;
     const ItemV1 item = item_v1(list_, i);
-    std::uint64_t read = std::uint64_t{UNITS} * round_;
+    std::uint64_t read = start_ + std::uint64_t{UNITS} * round_;
     bool in_name = in_name_.test(i);
     bool ended = ended_.test(i);
     std::uint64_t path = in_name ? path_length(i, item) : 0;
@@ -322,7 +322,7 @@ class PathSort {
   // so each record fetches where the open record READ_AHEAD on will read.
   template <unsigned Width>
   void read_units(std::size_t first, std::size_t last) {
-    const std::uint64_t read = std::uint64_t{UNIT_BITS / Width} * round_;
+    const std::uint64_t read = start_ + std::uint64_t{UNIT_BITS / Width} * round_;
     SetBits records(open_, first, last), ahead(open_, first, last);
     for (std::uint32_t n = 0; n < READ_AHEAD; ++n) fetch_ahead(ahead.next(), read);
     for (std::uint32_t i = records.next(); i != SetBits::NONE; i = records.next()) {
@@ -365,7 +365,10 @@ class PathSort {
   // groups, fixed before any group is split.
   bool split_groups() {
     bool open = false;
-    if (starts_.next_set(1, count_) == count_ && split_whole_list(open)) return open;
+    if (starts_.next_set(1, count_) == count_ && split_whole_list(open)) {
+      if (open && starts_.next_set(1, count_) == count_) skip_shared_units();
+      return open;
+    }
     const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
     part_begins_.resize(parts + 1);
     for (std::uint32_t part = 0; part < parts; ++part) {
@@ -465,6 +468,59 @@ class PathSort {
       found_part(order_.data() + bucket_starts[b], bucket_starts[b + 1] - bucket_starts[b], open);
     }
     return true;
+  }
+
+  // While every record's string is still the same, so are all their keys,
+  // the texts they read (path or name) and their paths' lengths: the units
+  // they all go on to share are skipped, up to the first 0 and at most
+  // SKIPPED at a time. A list of one folder's files would otherwise read
+  // that folder's path round after round for nothing. The first record's
+  // units are the pattern; each record compares four units at a time while
+  // they are alike to the unit, then folded units one by one.
+  void skip_shared_units() {
+    const std::uint64_t from = start_ + std::uint64_t{UNIT_BITS / unit_width_} * round_;
+    const bool in_name = in_name_.test(0);
+    const std::uint64_t path = in_name ? path_length(0, item_v1(list_, 0)) : 0;
+    const auto place = [&](std::uint32_t i) {
+      const ItemV1 item = item_v1(list_, i);
+      return in_name ? std::uint64_t{item.name_offset} + 2 * (from - path - 1)
+                     : std::uint64_t{item.path_offset} + 2 * from;
+    };
+    const auto units_at = [this](std::uint64_t at) {
+      return at < list_.size ? (list_.size - at) / 2 : std::uint64_t{0};
+    };
+    std::vector<char16_t> pattern;
+    const std::uint64_t first = place(0);
+    for (std::uint64_t n = 0; n < std::min<std::uint64_t>(units_at(first), SKIPPED); ++n) {
+      const char16_t unit = load_unit(list_.data + first + 2 * n);
+      if (unit == 0) break;
+      pattern.push_back(unit);
+    }
+    std::atomic<std::size_t> shared{pattern.size()};
+    const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
+    crew_.run(parts, [&](std::uint32_t part) {
+      std::size_t bound = shared.load(std::memory_order_relaxed);
+      for (std::uint32_t i = part_of(count_, part, parts);
+           i < part_of(count_, part + 1, parts) && bound > 0; ++i) {
+        const std::uint64_t at = place(i);
+        const std::byte* units = list_.data + at;
+        const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(bound, units_at(at)));
+        std::size_t same = 0;
+        for (; same + 4 <= limit && std::memcmp(units + 2 * same, &pattern[same], 8) == 0;) {
+          same += 4;
+        }
+        while (same < limit &&
+               folded_unit(load_unit(units + 2 * same)) == folded_unit(pattern[same])) {
+          ++same;
+        }
+        bound = same;
+      }
+      std::size_t kept = shared.load(std::memory_order_relaxed);
+      while (bound < kept &&
+             !shared.compare_exchange_weak(kept, bound, std::memory_order_relaxed)) {
+      }
+    });
+    start_ += shared.load(std::memory_order_relaxed);
   }
 
   bool split_group(std::uint32_t begin, std::uint32_t end) {
@@ -568,11 +624,13 @@ class PathSort {
   };
   // Records a group sorts beside their keys: 32 KiB of a thread's stack.
   static constexpr std::size_t GATHERED = 2048;
+  static constexpr std::uint64_t SKIPPED = 4096;  // shared units skipped at a time, at most
 
   const ResultListV1& list_;
   WorkCrew& crew_;
   const std::uint32_t count_;
   std::uint32_t round_ = 0;
+  std::uint64_t start_ = 0;                 // units every string shares, skipped
   unsigned unit_width_ = 16;                // bits a unit takes in a key
   std::uint8_t code_[256] = {};             // a narrow list's code of each unit
   std::vector<std::uint32_t> order_;        // record indices, groups contiguous

@@ -201,6 +201,56 @@ TEST(SortV1, AlphabetSizesAroundEachCodeWidth) {
   }
 }
 
+// While every string is still the same, the units all of them share are
+// skipped: up to a path that ends there, or within the names when every
+// path is the same. Letters of the shared part differ in case.
+TEST(SortV1, UnitsEveryStringShares) {
+  const std::u16string shared =
+      u"C:\\Users\\Someone\\Documents\\Projects\\2024\\Reports\\Quarterly\\Drafts\\";
+  const std::u16string tails[] = {u"", u"a", u"A\\b", u"b", u"_", u"a\\", u"Z", u"\u00e9"};
+  std::mt19937 random(41);
+  const auto some_case = [&random](std::u16string text) {
+    for (char16_t& unit : text) {
+      if (unit >= u'a' && unit <= u'z' && random() % 3 == 0)
+        unit = static_cast<char16_t>(unit - 32);
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    bool paths_alike;  // every path is the shared one; the names begin with it
+    bool one_leaves;   // one path leaves the shared part early, past its first round
+  };
+  for (const Case c :
+       {Case{"shared path start", false, false}, Case{"shared path and name start", true, false},
+        Case{"one path leaves early", false, true}}) {
+    Bytes bytes;
+    constexpr std::uint32_t items = 3000;
+    const std::size_t records = begin_list(bytes, items);
+    for (std::uint32_t i = 0; i < items; ++i) {
+      const std::u16string tail = tails[random() % 8] + tails[random() % 8];
+      std::u16string name = tails[random() % 8] + tails[random() % 8];
+      std::u16string path = some_case(shared) + tail;
+      if (c.paths_alike) {
+        name = some_case(shared) + tail;
+        path = some_case(shared);
+      }
+      // It sorts first; were more skipped than it shares, it would read the
+      // next record's name of '~' in its place and sort last.
+      if (c.one_leaves && i == items / 3) path = shared.substr(0, 12) + u"!";
+      if (c.one_leaves && i == items / 3 + 1) name = std::u16string(80, u'~');
+      bytes.patch_u32(records + 12 * i + 4, bytes.size());
+      bytes.text_v1(name);
+      bytes.patch_u32(records + 12 * i + 8, bytes.size());
+      bytes.text_v1(path);
+    }
+    const auto block = exact_prefix(bytes.bytes, bytes.size());
+    const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+    EXPECT_EQ(order_by_path(list), compared_order(list)) << c.what;
+    EXPECT_EQ(order_by_path(list, 3), compared_order(list)) << c.what << ", helpers";
+  }
+}
+
 // Names at even offsets in ASCII, paths at odd offsets of units whose low
 // byte is 0: read two bytes at a time from an even offset, the paths look
 // as narrow as the names.
