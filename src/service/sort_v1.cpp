@@ -333,27 +333,16 @@ class PathSort {
 
   // The parts own whole words, so no two threads touch one record's bits.
   void read_next_units() {
+    using Reader = void (PathSort::*)(std::size_t, std::size_t);
+    const Reader read = unit_width_ == 5    ? &PathSort::read_units<5>
+                        : unit_width_ == 6  ? &PathSort::read_units<6>
+                        : unit_width_ == 8  ? &PathSort::read_units<8>
+                        : unit_width_ == 12 ? &PathSort::read_units<12>
+                                            : &PathSort::read_units<16>;
     const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
     const std::size_t words = open_.words();
     crew_.run(parts, [&](std::uint32_t part) {
-      const std::size_t first = words * part / parts, last = words * (part + 1) / parts;
-      switch (unit_width_) {
-        case 5:
-          read_units<5>(first, last);
-          break;
-        case 6:
-          read_units<6>(first, last);
-          break;
-        case 8:
-          read_units<8>(first, last);
-          break;
-        case 12:
-          read_units<12>(first, last);
-          break;
-        default:
-          read_units<16>(first, last);
-          break;
-      }
+      (this->*read)(words * part / parts, words * (part + 1) / parts);
     });
   }
 
