@@ -164,12 +164,13 @@ void write_v2(Cursor& cursor, std::uint32_t count, std::uint32_t flags) {
 
 // Items in a shuffled order; every 5th path has its drive letter and first
 // folder in other case.
-void write_v1(Cursor& cursor, std::uint32_t count) {
+void write_v1(Cursor& cursor, std::uint32_t count, std::u16string_view folder) {
   for (int field = 0; field < 7; ++field) cursor.u32(field == 2 || field == 5 ? count : 0);
   const std::size_t records = cursor.at();
   for (std::uint32_t i = 0; i < 3 * count; ++i) cursor.u32(0);
   for (std::uint32_t i = 0; i < count; ++i) {
     Item item = make_item(static_cast<std::uint32_t>(mix(i) % (count * 4ull)));
+    if (!folder.empty()) item.path = std::u16string(folder) + item.path.substr(2);  // after "C:"
     if (i % 5 == 0) {
       for (std::size_t u = 0; u < 6 && u < item.path.size(); ++u) {
         const char16_t c = item.path[u];
@@ -207,8 +208,8 @@ ListBytes build_list_v2(std::uint32_t count, std::uint32_t request_flags) {
   return build([&](Cursor& cursor) { write_v2(cursor, count, request_flags); });
 }
 
-ListBytes build_list_v1(std::uint32_t count) {
-  return build([&](Cursor& cursor) { write_v1(cursor, count); });
+ListBytes build_list_v1(std::uint32_t count, std::u16string_view folder) {
+  return build([&](Cursor& cursor) { write_v1(cursor, count, folder); });
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace bench {
 
@@ -22,7 +23,8 @@ struct ListBytes {
 // A version-2 list of count items carrying the values of request_flags.
 ListBytes build_list_v2(std::uint32_t count, std::uint32_t request_flags);
 // A version-1 list of count items in an unsorted order, paths differing in
-// case here and there so the path sort has work to do.
-ListBytes build_list_v1(std::uint32_t count);
+// case here and there so the path sort has work to do. With a folder, every
+// path lies under it (the folder's own case varies as well).
+ListBytes build_list_v1(std::uint32_t count, std::u16string_view folder = {});
 
 }  // namespace bench

@@ -17,4 +17,10 @@ const ListBytes& v1_list() {
   return list;
 }
 
+const ListBytes& v1_folder_list() {
+  static const ListBytes list =
+      build_list_v1(ROWS, u"C:\\Users\\bench\\Documents\\Projects\\Clients");
+  return list;
+}
+
 }  // namespace bench

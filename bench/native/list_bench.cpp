@@ -36,14 +36,21 @@ void BM_LocateFieldWideSize(benchmark::State& state) {
 // The re-sort by path alone, as the reply handler orders the records, with
 // as many helper threads as the argument; beside it, a comparison sort of
 // the records by the same order.
-void BM_SortV1ByPath(benchmark::State& state) {
-  const bench::ListBytes& bytes = bench::v1_list();
+void sort_v1_by_path(benchmark::State& state, const bench::ListBytes& bytes) {
   const qz::ResultListV1 list = qz::open_result_list_v1(bytes.data.get(), bytes.size);
   for (auto _ : state) {
     std::vector<std::uint32_t> order = qz::order_by_path(list, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(order.data());
   }
   state.SetItemsProcessed(state.iterations() * list.items_in_bounds);
+}
+
+void BM_SortV1ByPath(benchmark::State& state) { sort_v1_by_path(state, bench::v1_list()); }
+
+// Every path under one folder: what the records share is skipped, not
+// read round after round.
+void BM_SortV1ByPathInOneFolder(benchmark::State& state) {
+  sort_v1_by_path(state, bench::v1_folder_list());
 }
 
 void BM_SortV1ByComparison(benchmark::State& state) {
@@ -66,4 +73,5 @@ BENCHMARK(BM_LocateFieldNarrowDateModified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateFieldWideLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateFieldWideSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortV1ByPath)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SortV1ByPathInOneFolder)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortV1ByComparison)->Unit(benchmark::kMillisecond);
