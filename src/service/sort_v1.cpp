@@ -63,9 +63,9 @@ constexpr std::uint32_t READ_AHEAD = 16;
 // How many records on a sort reading a key fetches another's.
 constexpr std::ptrdiff_t GATHER_AHEAD = 16;
 
-// The units each round reads of every open record are kept in a key's top
-// 48 bits; its low 16 keep the length of the record's path once the path
-// has ended (PATH_SATURATED and longer: the length is counted again).
+// The units each round reads of every open record are kept in the 48 bits
+// above a key's low 16, which keep the length of the record's path once the
+// path has ended (PATH_SATURATED and longer: the length is counted again).
 constexpr unsigned UNIT_BITS = 48;
 constexpr std::uint32_t PATH_SATURATED = 0xFFFF;
 
@@ -202,8 +202,8 @@ class PathSort {
       }
     });
     const unsigned widest = all.load(std::memory_order_relaxed);
-    // The codes keep the order of the folded units: a unit's code is 1 and
-    // the number of distinct folded units below it; 0 stays 0.
+    // The codes keep the order of the folded units: a unit's code is one
+    // more than the number of distinct folded units below it; 0 stays 0.
     bool folded[256] = {};
     for (unsigned unit = 1; unit < 256; ++unit) {
       if ((low_bytes[unit / 32].load(std::memory_order_relaxed) >> (unit % 32)) & 1) {
