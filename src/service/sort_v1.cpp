@@ -226,6 +226,20 @@ class PathSort {
     return static_cast<std::uint32_t>(std::uint64_t{size} * part / parts);
   }
 
+  // Units every open record has read of its string before this round.
+  std::uint64_t units_read(unsigned units_a_round) const {
+    return start_ + std::uint64_t{units_a_round} * round_;
+  }
+
+  // Where a record reads unit `read` of its string: in its path, or, once
+  // in its name, `path` + 1 units earlier in the name. Past the message's
+  // end when no such unit lies inside it.
+  static std::uint64_t place_of(const ItemV1& item, bool in_name, std::uint64_t path,
+                                std::uint64_t read) {
+    return in_name ? std::uint64_t{item.name_offset} + 2 * (read - path - 1)
+                   : std::uint64_t{item.path_offset} + 2 * read;
+  }
+
   std::uint64_t path_length(std::uint32_t i, const ItemV1& item) const {
     const auto kept = static_cast<std::uint32_t>(key_[i] & 0xFFFF);
     if (kept < PATH_SATURATED) return kept;
@@ -241,14 +255,13 @@ class PathSort {
   void read_record(std::uint32_t i) {
     constexpr unsigned UNITS = UNIT_BITS / Width;
     const ItemV1 item = item_v1(list_, i);
-    std::uint64_t read = start_ + std::uint64_t{UNITS} * round_;
+    std::uint64_t read = units_read(UNITS);
     bool in_name = in_name_.test(i);
     bool ended = ended_.test(i);
     std::uint64_t path = in_name ? path_length(i, item) : 0;
     std::uint64_t low = key_[i] & 0xFFFF;
     // Most rounds read inside one text, away from its end and the message's.
-    const std::uint64_t from =
-        in_name ? item.name_offset + 2 * (read - path - 1) : item.path_offset + 2 * read;
+    const std::uint64_t from = place_of(item, in_name, path, read);
     if (!ended && from + 2 * UNITS <= list_.size) {
       // In two halves of at most 32 bits: the 32-bit build has no 64-bit
       // shifts of its own.
@@ -273,7 +286,7 @@ class PathSort {
     for (unsigned n = 0; n < UNITS; ++n, ++read) {
       unsigned unit = 0;
       if (!in_name) {
-        unit = unit_at(std::uint64_t{item.path_offset} + 2 * read);
+        unit = unit_at(place_of(item, false, 0, read));
         if (unit == 0) {
           in_name = true;
           path = read;
@@ -281,7 +294,7 @@ class PathSort {
           in_name_.set(i);
         }
       } else if (!ended) {
-        unit = unit_at(std::uint64_t{item.name_offset} + 2 * (read - path - 1));
+        unit = unit_at(place_of(item, true, path, read));
         if (unit == 0) {
           ended = true;
           ended_.set(i);
@@ -307,13 +320,10 @@ class PathSort {
   // place left unfetched.
   void fetch_ahead(std::uint32_t i, std::uint64_t read) const {
     if (i == SetBits::NONE) return;
-    const ItemV1 item = item_v1(list_, i);
-    std::uint64_t at = std::uint64_t{item.path_offset} + 2 * read;
-    if (in_name_.test(i)) {
-      const std::uint64_t path = key_[i] & 0xFFFF;
-      if (path >= PATH_SATURATED || read <= path) return;
-      at = std::uint64_t{item.name_offset} + 2 * (read - path - 1);
-    }
+    const bool in_name = in_name_.test(i);
+    const std::uint64_t path = in_name ? key_[i] & 0xFFFF : 0;
+    if (in_name && (path >= PATH_SATURATED || read <= path)) return;
+    const std::uint64_t at = place_of(item_v1(list_, i), in_name, path, read);
     if (at < list_.size) prefetch(list_.data + at);
   }
 
@@ -322,7 +332,7 @@ class PathSort {
   // so each record fetches where the open record READ_AHEAD on will read.
   template <unsigned Width>
   void read_units(std::size_t first, std::size_t last) {
-    const std::uint64_t read = start_ + std::uint64_t{UNIT_BITS / Width} * round_;
+    const std::uint64_t read = units_read(UNIT_BITS / Width);
     SetBits records(open_, first, last), ahead(open_, first, last);
     for (std::uint32_t n = 0; n < READ_AHEAD; ++n) fetch_ahead(ahead.next(), read);
     for (std::uint32_t i = records.next(); i != SetBits::NONE; i = records.next()) {
@@ -467,13 +477,11 @@ class PathSort {
   // units are the pattern; each record compares four units at a time while
   // they are alike to the unit, then folded units one by one.
   void skip_shared_units() {
-    const std::uint64_t from = start_ + std::uint64_t{UNIT_BITS / unit_width_} * round_;
+    const std::uint64_t from = units_read(UNIT_BITS / unit_width_);
     const bool in_name = in_name_.test(0);
     const std::uint64_t path = in_name ? path_length(0, item_v1(list_, 0)) : 0;
     const auto place = [&](std::uint32_t i) {
-      const ItemV1 item = item_v1(list_, i);
-      return in_name ? std::uint64_t{item.name_offset} + 2 * (from - path - 1)
-                     : std::uint64_t{item.path_offset} + 2 * from;
+      return place_of(item_v1(list_, i), in_name, path, from);
     };
     const auto units_at = [this](std::uint64_t at) {
       return at < list_.size ? (list_.size - at) / 2 : std::uint64_t{0};
