@@ -2,11 +2,11 @@
 // texts on every comparison, a cache miss each, and spends seconds there.
 // Here each record reads its own path, then its name, as one string (the
 // path's terminator sorts before every unit, so path-then-name order is the
-// order of these strings), a few folded units a round: as many as fit in 48
-// bits. A list whose units all lie below 0x100 codes each folded unit by its
-// rank among those the list holds, in as few bits as their number needs:
-// eight units a round for up to 63 distinct ones, as most file names have.
-// Wider lists take 12 or 16 bits a unit. Every round reads the records still
+// order of these strings), a few folded units a round: as many as fit in a
+// 64-bit key beside the length of its path. A list whose units all lie below
+// 0x100 codes each folded unit by its rank among those the list holds, in as
+// few bits as their number needs: nine units a round for up to 63 distinct
+// ones, as most file names have. Wider lists take 12 or 16 bits a unit. Every round reads the records still
 // undecided in the order they lie in the message, which the memory can
 // stream, and then sorts only within the groups that are still equal so far,
 // by the units just read.
@@ -63,15 +63,21 @@ constexpr std::uint32_t READ_AHEAD = 16;
 // How many records on a sort reading a key fetches another's.
 constexpr std::ptrdiff_t GATHER_AHEAD = 16;
 
-// The units each round reads of every open record are kept in the 48 bits
-// above a key's low 16, which keep the length of the record's path once the
-// path has ended (PATH_SATURATED and longer: the length is counted again).
-constexpr unsigned UNIT_BITS = 48;
-constexpr std::uint32_t PATH_SATURATED = 0xFFFF;
+// The units each round reads of every open record fill a key's high bits;
+// the low bits left, eight or more, keep the length of the record's path
+// once the path has ended. A path as long as they can hold, or longer, is
+// counted again for each round in its name.
+constexpr unsigned units_a_round(unsigned width) {
+  return width == 5 ? 10 : width == 6 ? 9 : width == 8 ? 7 : 48 / width;
+}
+constexpr unsigned length_bits(unsigned width) { return 64 - width * units_a_round(width); }
+constexpr std::uint64_t length_mask(unsigned width) {
+  return (std::uint64_t{1} << length_bits(width)) - 1;
+}
 
 // Bits a unit takes in a key when `units` holds every unit of the texts
 // or'ed and `codes` is the number of distinct folded units other than 0 of
-// a list below 0x100: 5, 6 or 8 bits (nine, eight or six units a round),
+// a list below 0x100: 5, 6 or 8 bits (ten, nine or seven units a round),
 // else 12 or 16 (four or three).
 unsigned width_of(unsigned units, unsigned codes) {
   if (units < 0x100) return codes < 32 ? 5 : codes < 64 ? 6 : 8;
@@ -219,6 +225,7 @@ class PathSort {
       code_[unit] = rank[folded_unit(static_cast<char16_t>(unit))];
     }
     unit_width_ = width_of(widest, codes);
+    length_mask_ = length_mask(unit_width_);
   }
 
   // Where part `part` of `parts` begins among `size` things.
@@ -241,25 +248,25 @@ class PathSort {
   }
 
   std::uint64_t path_length(std::uint32_t i, const ItemV1& item) const {
-    const auto kept = static_cast<std::uint32_t>(key_[i] & 0xFFFF);
-    if (kept < PATH_SATURATED) return kept;
+    const std::uint64_t kept = key_[i] & length_mask_;
+    if (kept < length_mask_) return kept;
     const std::uint32_t at = item.path_offset;
     return terminated_length(list_.data + at, at < list_.size ? (list_.size - at) / 2 : 0);
   }
 
   // A record's next units of its string: its path, a 0 for the path's
   // terminator, its name, then 0 for ever. Every open record has read the
-  // same number of units, UNIT_BITS / Width a round, so where it reads next
+  // same number of units, units_a_round(Width) a round, so where it reads next
   // follows from the round and, in its name, the length of its path.
   template <unsigned Width>
   void read_record(std::uint32_t i) {
-    constexpr unsigned UNITS = UNIT_BITS / Width;
+    constexpr unsigned UNITS = units_a_round(Width), LENGTH = length_bits(Width);
     const ItemV1 item = item_v1(list_, i);
     std::uint64_t read = units_read(UNITS);
     bool in_name = in_name_.test(i);
     bool ended = ended_.test(i);
     std::uint64_t path = in_name ? path_length(i, item) : 0;
-    std::uint64_t low = key_[i] & 0xFFFF;
+    std::uint64_t low = key_[i] & length_mask(Width);
     // Most rounds read inside one text, away from its end and the message's.
     const std::uint64_t from = place_of(item, in_name, path, read);
     if (!ended && from + 2 * UNITS <= list_.size) {
@@ -278,7 +285,8 @@ class PathSort {
         }
       }
       if (!zero) {
-        key_[i] = (std::uint64_t{high} << (LOW * Width + 16)) | (std::uint64_t{rest} << 16) | low;
+        key_[i] = (std::uint64_t{high} << (LOW * Width + LENGTH)) |
+                  (std::uint64_t{rest} << LENGTH) | low;
         return;
       }
     }
@@ -290,7 +298,7 @@ class PathSort {
         if (unit == 0) {
           in_name = true;
           path = read;
-          low = std::min<std::uint64_t>(path, PATH_SATURATED);
+          low = std::min<std::uint64_t>(path, length_mask(Width));
           in_name_.set(i);
         }
       } else if (!ended) {
@@ -302,7 +310,7 @@ class PathSort {
       }
       key = (key << Width) | code<Width>(static_cast<char16_t>(unit));
     }
-    key_[i] = (key << 16) | low;
+    key_[i] = (key << LENGTH) | low;
   }
 
   // A unit as a key holds it: its code in a narrow list, else folded.
@@ -321,8 +329,8 @@ class PathSort {
   void fetch_ahead(std::uint32_t i, std::uint64_t read) const {
     if (i == SetBits::NONE) return;
     const bool in_name = in_name_.test(i);
-    const std::uint64_t path = in_name ? key_[i] & 0xFFFF : 0;
-    if (in_name && (path >= PATH_SATURATED || read <= path)) return;
+    const std::uint64_t path = in_name ? key_[i] & length_mask_ : 0;
+    if (in_name && (path >= length_mask_ || read <= path)) return;
     const std::uint64_t at = place_of(item_v1(list_, i), in_name, path, read);
     if (at < list_.size) prefetch(list_.data + at);
   }
@@ -332,7 +340,7 @@ class PathSort {
   // so each record fetches where the open record READ_AHEAD on will read.
   template <unsigned Width>
   void read_units(std::size_t first, std::size_t last) {
-    const std::uint64_t read = units_read(UNIT_BITS / Width);
+    const std::uint64_t read = units_read(units_a_round(Width));
     SetBits records(open_, first, last), ahead(open_, first, last);
     for (std::uint32_t n = 0; n < READ_AHEAD; ++n) fetch_ahead(ahead.next(), read);
     for (std::uint32_t i = records.next(); i != SetBits::NONE; i = records.next()) {
@@ -477,7 +485,7 @@ class PathSort {
   // units are the pattern; each record compares four units at a time while
   // they are alike to the unit, then folded units one by one.
   void skip_shared_units() {
-    const std::uint64_t from = units_read(UNIT_BITS / unit_width_);
+    const std::uint64_t from = units_read(units_a_round(unit_width_));
     const bool in_name = in_name_.test(0);
     const std::uint64_t path = in_name ? path_length(0, item_v1(list_, 0)) : 0;
     const auto place = [&](std::uint32_t i) {
@@ -629,6 +637,7 @@ class PathSort {
   std::uint32_t round_ = 0;
   std::uint64_t start_ = 0;                 // units every string shares, skipped
   unsigned unit_width_ = 16;                // bits a unit takes in a key
+  std::uint64_t length_mask_ = length_mask(16);  // the low bits of a key that keep a path's length
   std::uint8_t code_[256] = {};             // a narrow list's code of each unit
   std::vector<std::uint32_t> order_;        // record indices, groups contiguous
   std::vector<std::uint64_t> key_;          // by record: this round's units, its path's length

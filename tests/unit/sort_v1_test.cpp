@@ -274,28 +274,59 @@ TEST(SortV1, TextsAtBothParities) {
   EXPECT_EQ(order_by_path(list), compared_order(list));
 }
 
-// Paths of 65535 units and more keep their length in no key: it is
-// counted again for each round in the name.
-TEST(SortV1, PathsPastSixtyFiveThousandUnits) {
-  const std::u16string base(70000, u'p');
-  const std::u16string paths[] = {base + u"b", base, base + u"a", base, u"short", base};
-  const std::u16string names[] = {u"x", u"n2", u"y", u"N1", u"z", u"n1"};
-  Bytes bytes;
-  constexpr std::uint32_t items = 6;
-  const std::size_t records = begin_list(bytes, items);
-  for (std::uint32_t i = 0; i < items; ++i) {
-    bytes.patch_u32(records + 12 * i + 4, bytes.size());
-    bytes.text_v1(names[i]);
-    bytes.patch_u32(records + 12 * i + 8, bytes.size());
-    bytes.text_v1(paths[i]);
+// A key keeps a path's length in the bits its units leave: 14 at five bits
+// a unit, 10 at six, 8 at eight, 16 at twelve and sixteen. Paths as long as
+// that field holds, and longer, have their length counted again for each
+// round in the name. Each width's list has paths one unit either side of
+// that length, the same path with names that differ late or only in case,
+// and one record holding the units that set the width.
+TEST(SortV1, PathLengthsAroundWhatAKeyKeeps) {
+  struct Case {
+    const char* what;
+    std::u16string units;  // the name of one record: sets the width
+    std::size_t kept;      // the longest length a key keeps, plus one
+  };
+  std::u16string sixty_four, thirty_two;
+  for (char16_t unit = u'!'; sixty_four.size() < 64; ++unit) {
+    if (unit < u'A' || unit > u'Z') sixty_four += unit;
   }
-  const auto block = exact_prefix(bytes.bytes, bytes.size());
-  const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
-  // The base path with its names (N1 and n1 equal when folded, so in the
-  // order received, then n2), base+"a", base+"b", and "short" after them all.
-  const std::vector<std::uint32_t> expected{3, 5, 1, 2, 0, 4};
-  EXPECT_EQ(order_by_path(list), expected);
-  EXPECT_EQ(order_by_path(list, 2), expected);
+  thirty_two = sixty_four.substr(0, 32);
+  const Case cases[] = {
+      {"five bits", u"pq", 16383},        {"six bits", thirty_two, 1023},
+      {"eight bits", sixty_four, 255},    {"twelve bits", u"\u0416", 65535},
+      {"sixteen bits", u"\u4e00", 65535},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string> paths, names;
+    for (const std::size_t length : {c.kept - 1, c.kept, c.kept + 1}) {
+      const std::u16string base(length, u'p');
+      for (const std::u16string& tail : {std::u16string(), std::u16string(u"q")}) {
+        for (const char16_t* name : {u"n2", u"N1", u"n1", u"pppppppppppppppppppq", u"n"}) {
+          paths.push_back(base + tail);
+          names.push_back(name);
+        }
+      }
+    }
+    paths.push_back(u"short");
+    names.push_back(c.units);
+    std::mt19937 random(static_cast<std::uint32_t>(c.kept));
+    std::vector<std::size_t> sent(paths.size());
+    std::iota(sent.begin(), sent.end(), std::size_t{0});
+    std::shuffle(sent.begin(), sent.end(), random);
+    Bytes bytes;
+    const auto items = static_cast<std::uint32_t>(sent.size());
+    const std::size_t records = begin_list(bytes, items);
+    for (std::uint32_t i = 0; i < items; ++i) {
+      bytes.patch_u32(records + 12 * i + 4, bytes.size());
+      bytes.text_v1(names[sent[i]]);
+      bytes.patch_u32(records + 12 * i + 8, bytes.size());
+      bytes.text_v1(paths[sent[i]]);
+    }
+    const auto block = exact_prefix(bytes.bytes, bytes.size());
+    const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+    EXPECT_EQ(order_by_path(list), compared_order(list)) << c.what;
+    EXPECT_EQ(order_by_path(list, 2), compared_order(list)) << c.what << ", helpers";
+  }
 }
 
 TEST(SortV1, EmptyAndSingleLists) {
