@@ -403,10 +403,17 @@ class PathSort {
     std::uint32_t count = 0;  // 0: the slot is free
     std::uint32_t place = 0;  // in order_, of the part's next record of this key
   };
-  static constexpr std::uint32_t TABLE_SLOTS = 128;  // a part's table, at most half used
+  // A part's table, at most half used: the first round of a list of file
+  // paths meets a few hundred distinct keys at most, as "c:\src\" and its
+  // folders' first units do. 16 KiB a part.
+  static constexpr unsigned TABLE_BITS = 10;
+  static constexpr std::uint32_t TABLE_SLOTS = 1u << TABLE_BITS;
+  // Fewer parts than a round's other steps: every record costs the same here.
+  static constexpr std::uint32_t WHOLE_LIST_PARTS_PER_THREAD = 4;
 
   static Slot* find_slot(Slot* table, std::uint64_t key) {
-    std::uint32_t at = static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 57);
+    std::uint32_t at =
+        static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - TABLE_BITS));
     while (table[at].count != 0 && table[at].key != key) at = (at + 1) % TABLE_SLOTS;
     return &table[at];
   }
@@ -418,7 +425,7 @@ class PathSort {
   // other threads idle. False, and nothing changed, when a part meets more
   // distinct keys than its table holds.
   bool split_whole_list(bool& open) {
-    const std::uint32_t parts = crew_.threads() * PARTS_PER_THREAD;
+    const std::uint32_t parts = crew_.threads() * WHOLE_LIST_PARTS_PER_THREAD;
     std::vector<Slot> slots(std::size_t{parts} * TABLE_SLOTS);
     std::atomic<bool> full{false};
     crew_.run(parts, [&](std::uint32_t part) {
