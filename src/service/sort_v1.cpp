@@ -6,10 +6,10 @@
 // 64-bit key beside the length of its path. A list whose units all lie below
 // 0x100 codes each folded unit by its rank among those the list holds, in as
 // few bits as their number needs: nine units a round for up to 63 distinct
-// ones, as most file names have. Wider lists take 12 or 16 bits a unit. Every round reads the records still
-// undecided in the order they lie in the message, which the memory can
-// stream, and then sorts only within the groups that are still equal so far,
-// by the units just read.
+// ones, as most file names have. Wider lists take 12 or 16 bits a unit.
+// Every round reads the records still undecided in the order they lie in
+// the message, which the memory can stream, and then sorts only within the
+// groups that are still equal so far, by the units just read.
 // Twelve bytes a record: its place in the order and its key.
 #include "service/sort_v1.h"
 
@@ -225,7 +225,6 @@ class PathSort {
       code_[unit] = rank[folded_unit(static_cast<char16_t>(unit))];
     }
     unit_width_ = width_of(widest, codes);
-    length_mask_ = length_mask(unit_width_);
   }
 
   // Where part `part` of `parts` begins among `size` things.
@@ -247,17 +246,19 @@ class PathSort {
                    : std::uint64_t{item.path_offset} + 2 * read;
   }
 
-  std::uint64_t path_length(std::uint32_t i, const ItemV1& item) const {
-    const std::uint64_t kept = key_[i] & length_mask_;
-    if (kept < length_mask_) return kept;
+  // The length of the path of a record that reads its name: as its key
+  // keeps it in the bits of `mask`, or counted again when too long for them.
+  std::uint64_t path_length(std::uint32_t i, const ItemV1& item, std::uint64_t mask) const {
+    const std::uint64_t kept = key_[i] & mask;
+    if (kept < mask) return kept;
     const std::uint32_t at = item.path_offset;
     return terminated_length(list_.data + at, at < list_.size ? (list_.size - at) / 2 : 0);
   }
 
   // A record's next units of its string: its path, a 0 for the path's
   // terminator, its name, then 0 for ever. Every open record has read the
-  // same number of units, units_a_round(Width) a round, so where it reads next
-  // follows from the round and, in its name, the length of its path.
+  // same number of units, units_a_round(Width) a round, so where it reads
+  // next follows from the round and, in its name, the length of its path.
   template <unsigned Width>
   void read_record(std::uint32_t i) {
     constexpr unsigned UNITS = units_a_round(Width), LENGTH = length_bits(Width);
@@ -265,7 +266,7 @@ class PathSort {
     std::uint64_t read = units_read(UNITS);
     bool in_name = in_name_.test(i);
     bool ended = ended_.test(i);
-    std::uint64_t path = in_name ? path_length(i, item) : 0;
+    std::uint64_t path = in_name ? path_length(i, item, length_mask(Width)) : 0;
     std::uint64_t low = key_[i] & length_mask(Width);
     // Most rounds read inside one text, away from its end and the message's.
     const std::uint64_t from = place_of(item, in_name, path, read);
@@ -285,8 +286,8 @@ class PathSort {
         }
       }
       if (!zero) {
-        key_[i] = (std::uint64_t{high} << (LOW * Width + LENGTH)) |
-                  (std::uint64_t{rest} << LENGTH) | low;
+        key_[i] =
+            (std::uint64_t{high} << (LOW * Width + LENGTH)) | (std::uint64_t{rest} << LENGTH) | low;
         return;
       }
     }
@@ -326,11 +327,12 @@ class PathSort {
   // Fetches the place where open record i reads this round, `read` units
   // into its string. A path too long for its key to keep has its name's
   // place left unfetched.
+  template <unsigned Width>
   void fetch_ahead(std::uint32_t i, std::uint64_t read) const {
     if (i == SetBits::NONE) return;
     const bool in_name = in_name_.test(i);
-    const std::uint64_t path = in_name ? key_[i] & length_mask_ : 0;
-    if (in_name && (path >= length_mask_ || read <= path)) return;
+    const std::uint64_t path = in_name ? key_[i] & length_mask(Width) : 0;
+    if (in_name && (path >= length_mask(Width) || read <= path)) return;
     const std::uint64_t at = place_of(item_v1(list_, i), in_name, path, read);
     if (at < list_.size) prefetch(list_.data + at);
   }
@@ -342,9 +344,9 @@ class PathSort {
   void read_units(std::size_t first, std::size_t last) {
     const std::uint64_t read = units_read(units_a_round(Width));
     SetBits records(open_, first, last), ahead(open_, first, last);
-    for (std::uint32_t n = 0; n < READ_AHEAD; ++n) fetch_ahead(ahead.next(), read);
+    for (std::uint32_t n = 0; n < READ_AHEAD; ++n) fetch_ahead<Width>(ahead.next(), read);
     for (std::uint32_t i = records.next(); i != SetBits::NONE; i = records.next()) {
-      fetch_ahead(ahead.next(), read);
+      fetch_ahead<Width>(ahead.next(), read);
       read_record<Width>(i);
     }
   }
@@ -403,9 +405,9 @@ class PathSort {
     std::uint32_t count = 0;  // 0: the slot is free
     std::uint32_t place = 0;  // in order_, of the part's next record of this key
   };
-  // A part's table, at most half used: the first round of a list of file
-  // paths meets a few hundred distinct keys at most, as "c:\src\" and its
-  // folders' first units do. 16 KiB a part.
+  // A part's table, at most half used, 16 KiB: the first round of a list of
+  // file paths meets a few hundred distinct keys at most, where short folder
+  // names let the first units of the folders below them into the key.
   static constexpr unsigned TABLE_BITS = 10;
   static constexpr std::uint32_t TABLE_SLOTS = 1u << TABLE_BITS;
   // Fewer parts than a round's other steps: every record costs the same here.
@@ -494,7 +496,8 @@ class PathSort {
   void skip_shared_units() {
     const std::uint64_t from = units_read(units_a_round(unit_width_));
     const bool in_name = in_name_.test(0);
-    const std::uint64_t path = in_name ? path_length(0, item_v1(list_, 0)) : 0;
+    const std::uint64_t path =
+        in_name ? path_length(0, item_v1(list_, 0), length_mask(unit_width_)) : 0;
     const auto place = [&](std::uint32_t i) {
       return place_of(item_v1(list_, i), in_name, path, from);
     };
@@ -644,7 +647,6 @@ class PathSort {
   std::uint32_t round_ = 0;
   std::uint64_t start_ = 0;                 // units every string shares, skipped
   unsigned unit_width_ = 16;                // bits a unit takes in a key
-  std::uint64_t length_mask_ = length_mask(16);  // the low bits of a key that keep a path's length
   std::uint8_t code_[256] = {};             // a narrow list's code of each unit
   std::vector<std::uint32_t> order_;        // record indices, groups contiguous
   std::vector<std::uint64_t> key_;          // by record: this round's units, its path's length
