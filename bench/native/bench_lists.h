@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "service/result_list.h"
 #include "synthetic_list.h"
+#include "wire/result_list.h"
 
 namespace bench {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "app/options.h"
 #include "bench_lists.h"
 #include "fake_os.h"
-#include "output/format.h"
+#include "model/options.h"
+#include "writers/format.h"
 
 namespace {
 
@@ -42,9 +42,10 @@ void BM_FormatDate(benchmark::State& state) {
   static const std::vector<std::uint64_t> dates = values_of(qz::COLUMN_DATE_MODIFIED);
   fake::reset();
   qz::Options options;
+  qz::DateMemo memo;
   options.date_format = static_cast<std::uint32_t>(state.range(0));
   format_all(state, dates, [&](char16_t* buffer, std::uint64_t date) {
-    return qz::format_date(options, buffer, date);
+    return qz::format_date(options, memo, buffer, date);
   });
   state.counters["locale_queries"] = fake::state().locale_queries;
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bench_lists.h"
-#include "output/columns.h"
-#include "service/result_list_v1.h"
-#include "service/sort_v1.h"
+#include "model/columns.h"
+#include "wire/result_list_v1.h"
+#include "wire/sort_v1.h"
 
 namespace {
 

@@ -5,39 +5,46 @@
 #include <initializer_list>
 #include <memory>
 
-#include "app/options.h"
 #include "bench_lists.h"
-#include "export/export_formats.h"
-#include "export/export_writer.h"
 #include "fake_os.h"
-#include "output/column_rules.h"
-#include "output/console_text.h"
-#include "output/row_writer.h"
+#include "model/column_rules.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "sinks/export_writer.h"
+#include "writers/export_formats.h"
+#include "writers/row_writer.h"
 
 namespace {
 
 constexpr std::size_t SINK_BYTES = std::size_t{1} << 28;
 
 // The run sequence's steps from the finalised options to the first row.
-std::unique_ptr<qz::Options> prepare(std::int32_t format, std::initializer_list<std::uint32_t> ids,
-                                     bool highlight) {
+struct Prepared {
+  qz::Options options;
+  qz::RunState state;
+};
+
+std::unique_ptr<Prepared> prepare(std::int32_t format, std::initializer_list<std::uint32_t> ids,
+                                  bool highlight) {
   fake::reset();
   fake::state().stdout_bytes.reserve(SINK_BYTES);
-  auto options = std::make_unique<qz::Options>();
-  qz::Options& o = *options;
-  qz::probe_console(o);
+  auto run = std::make_unique<Prepared>();
+  qz::Options& o = run->options;
+  qz::RunState& state = run->state;
+  qz::probe_console(state);
   for (std::uint32_t id : ids) qz::add_column(o.columns, id);
   o.highlight = highlight;
   o.output_format = format;
   qz::finalise_default_and_highlight(o);
   if (format != qz::OUTPUT_CONSOLE) {
-    qz::export_open(o, u"C:\\out\\bench");
+    qz::export_open(state, u"C:\\out\\bench");
     fake::state().files["C:\\out\\bench"].bytes.reserve(SINK_BYTES);
     qz::finalise_for_export(o);
-    qz::export_start(o);
-    qz::export_format_setup(o);
+    qz::export_start(state, qz::export_code_page(o.output_format));
+    qz::export_format_setup(o, state);
   }
-  return options;
+  return run;
 }
 
 void rows(benchmark::State& state, const bench::ListBytes& bytes, std::int32_t format,
@@ -45,11 +52,11 @@ void rows(benchmark::State& state, const bench::ListBytes& bytes, std::int32_t f
   const qz::ResultListV2 list = bench::open(bytes);
   for (auto _ : state) {
     state.PauseTiming();
-    auto options = prepare(format, ids, highlight);
+    auto run = prepare(format, ids, highlight);
     state.ResumeTiming();
-    qz::write_rows(*options, list, 0, list.item_count);
-    qz::flush_output(*options);
-    qz::export_close(*options);
+    qz::write_rows(run->options, run->state, list, 0, list.item_count);
+    qz::flush_output(run->state);
+    qz::export_close(run->state);
   }
   state.SetItemsProcessed(state.iterations() * list.item_count);
   std::size_t out = fake::state().stdout_bytes.size();

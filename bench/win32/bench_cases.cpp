@@ -2,16 +2,17 @@
 
 #include <memory>
 
-#include "app/options.h"
 #include "bench_clock.h"
-#include "export/export_formats.h"
-#include "export/export_writer.h"
 #include "floor_writer.h"
 #include "literal_writer.h"
-#include "output/column_rules.h"
-#include "output/console_text.h"
-#include "service/reply.h"
-#include "service/result_list.h"
+#include "model/column_rules.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "sinks/export_writer.h"
+#include "wire/result_list.h"
+#include "writers/export_formats.h"
+#include "writers/reply.h"
 
 namespace bench {
 
@@ -21,12 +22,19 @@ int row_workers = 0;
 
 bool is_export(const Case& c) { return c.kind == Kind::CSV_EXPORT || c.kind == Kind::TXT_EXPORT; }
 
-// The options as the run sequence leaves them for the query: the narrow
-// columns, finalised, and for an export its set-up (header included).
-std::unique_ptr<qz::Options> prepared_options(const Case& c, const std::wstring& path) {
-  auto options = std::make_unique<qz::Options>();
-  qz::Options& o = *options;
-  qz::probe_console(o);
+// The options and the run's state as the run sequence leaves them for the
+// query: the narrow columns, finalised, and for an export its set-up
+// (header included).
+struct Prepared {
+  qz::Options options;
+  qz::RunState state;
+};
+
+std::unique_ptr<Prepared> prepared_run(const Case& c, const std::wstring& path) {
+  auto run = std::make_unique<Prepared>();
+  qz::Options& o = run->options;
+  qz::RunState& state = run->state;
+  qz::probe_console(state);
   o.row_workers = row_workers;
   if (c.kind == Kind::V1_LINES) o.sort = 3;
   for (std::uint32_t id : {qz::COLUMN_FILENAME, qz::COLUMN_SIZE, qz::COLUMN_DATE_MODIFIED}) {
@@ -35,12 +43,12 @@ std::unique_ptr<qz::Options> prepared_options(const Case& c, const std::wstring&
   qz::finalise_default_and_highlight(o);
   if (is_export(c)) {
     o.output_format = c.kind == Kind::CSV_EXPORT ? qz::OUTPUT_CSV : qz::OUTPUT_TXT;
-    qz::export_open(o, reinterpret_cast<const char16_t*>(path.c_str()));
+    qz::export_open(state, reinterpret_cast<const char16_t*>(path.c_str()));
     qz::finalise_for_export(o);
-    qz::export_start(o);
-    qz::export_format_setup(o);
+    qz::export_start(state, qz::export_code_page(o.output_format));
+    qz::export_format_setup(o, state);
   }
-  return options;
+  return run;
 }
 
 HANDLE create(const std::wstring& path) {
@@ -69,11 +77,12 @@ double run_qz(const Case& c, const ListBytes& list, const std::wstring& path) {
     out = create(path);
     SetStdHandle(STD_OUTPUT_HANDLE, out);
   }
-  auto options = prepared_options(c, path);
+  auto run = prepared_run(c, path);
   const std::uintptr_t code = c.kind == Kind::V1_LINES ? qz::REPLY_LIST_V1 : qz::REPLY_LIST_V2;
-  qz::reply_window_proc(options.get(), os::CopyData{code, list.size, list.data.get()});
-  qz::flush_output(*options);
-  qz::export_close(*options);
+  qz::ReplyTarget target{run->options, run->state};
+  qz::reply_window_proc(&target, os::CopyData{code, list.size, list.data.get()});
+  qz::flush_output(run->state);
+  qz::export_close(run->state);
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   const double ms = clock.milliseconds();
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
@@ -93,7 +102,8 @@ double run_literal(const Case& c, const ListBytes& list, const std::wstring& pat
     return clock.milliseconds();
   }
   qz::Options options;
-  qz::probe_console(options);
+  qz::RunState state;
+  qz::probe_console(state);
   for (std::uint32_t id : {qz::COLUMN_FILENAME, qz::COLUMN_SIZE, qz::COLUMN_DATE_MODIFIED}) {
     qz::add_column(options.columns, id);
   }

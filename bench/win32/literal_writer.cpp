@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/options.h"
-#include "output/columns.h"
-#include "output/format.h"
-#include "service/result_list.h"
-#include "service/result_list_v1.h"
+#include "model/columns.h"
+#include "model/options.h"
+#include "wire/result_list.h"
+#include "wire/result_list_v1.h"
+#include "writers/format.h"
 
 namespace bench {
 
@@ -239,10 +239,9 @@ void literal_v1_lines(const wchar_t* path, const std::byte* data, std::uint32_t 
   std::vector<qz::ItemV1> items(list.items_in_bounds);
   for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) items[i] = qz::item_v1(list, i);
   // Equal records in the order received, as qz keeps them.
-  std::stable_sort(items.begin(), items.end(),
-                   [&list](const qz::ItemV1& a, const qz::ItemV1& b) {
-                     return qz::compare_v1_items(a, b, list) < 0;
-                   });
+  std::stable_sort(items.begin(), items.end(), [&list](const qz::ItemV1& a, const qz::ItemV1& b) {
+    return qz::compare_v1_items(a, b, list) < 0;
+  });
   std::u16string scratch;
   for (const qz::ItemV1& item : items) {
     if ((item.flags & 0x2) == 0) {

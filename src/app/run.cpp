@@ -1,44 +1,60 @@
 // The run sequence: everything one run of qz does, in order.
 #include "app/run.h"
 
-#include "app/options.h"
-#include "cmdline/fatal.h"
+#include "cmdline/help_text.h"
+#include "cmdline/run_count_command.h"
 #include "cmdline/switch_table.h"
 #include "cmdline/tokenizer.h"
-#include "export/export_formats.h"
-#include "export/export_writer.h"
-#include "output/column_rules.h"
-#include "output/console_text.h"
+#include "model/column_rules.h"
+#include "model/fatal.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "model/search_text.h"
 #include "platform/os.h"
 #include "service/run_count.h"
-#include "service/search_text.h"
 #include "service/service_window.h"
 #include "settings/settings.h"
+#include "sinks/console_text.h"
+#include "sinks/export_writer.h"
+#include "wire/run_count_message.h"
+#include "writers/export_formats.h"
+#include "writers/reply.h"
 
 namespace qz {
 namespace {
 
 enum class Next { FINALISE, CLEAN_UP };
 
-void start_up(Options& options) {
-  probe_console(options);
-  // Also routes the window's WM_COPYDATA to reply_window_proc.
-  create_reply_window(options);
+// Output already produced comes before the message that ends the run.
+void flush_before_message(void* context) { flush_output(*static_cast<RunState*>(context)); }
+
+// A parameter or switch the run could not take is followed by the help.
+void help_after_message(void* context, int code) {
+  if (code != ERROR_EXPECTED_PARAMETER && code != ERROR_UNKNOWN_SWITCH) return;
+  RunState& state = *static_cast<RunState*>(context);
+  print_help(state);
+  flush_output(state);
+}
+
+void start_up(Options& options, RunState& state, ReplyTarget& reply) {
+  probe_console(state);
+  create_reply_window(state, reply);
   init_search_buffers(options);
   load_settings_file(options);
 }
 
 // The program's own name is skipped; a run-count command counts only as
 // the first argument and replaces the whole search.
-Next read_command_line(Options& options, CommandLine& line, RunCountMessage& run_count) {
+Next read_command_line(Options& options, RunState& state, CommandLine& line,
+                       RunCountMessage& run_count) {
   line.pos = os::command_line();
   if (line.pos == nullptr || !read_token(line) || !read_token(line)) return Next::FINALISE;
   if (read_run_count_command(line, run_count)) {
-    send_run_count_message(options, run_count);
+    send_run_count_message(options, state, run_count);
     return Next::CLEAN_UP;
   }
   do {
-    if (handle_token(options, line) == TokenResult::END_RUN) return Next::CLEAN_UP;
+    if (handle_token(options, state, line) == TokenResult::END_RUN) return Next::CLEAN_UP;
   } while (read_token(line));
   return Next::FINALISE;
 }
@@ -50,16 +66,16 @@ bool search_given(const Options& options) {
 
 // Sort direction, -save-settings and the empty-search rules; false when
 // the run ends here.
-bool finalise(Options& options) {
+bool finalise(Options& options, RunState& state) {
   apply_sort_direction(options);
   if (options.save_settings != 0) {
     if (!save_settings_file(options)) fatal_exit(ERROR_SAVE_SETTINGS);
-    write_text(options, u"Settings saved.\r\n");
+    write_text(state, u"Settings saved.\r\n");
     return false;
   }
   if (!search_given(options)) {
     if (options.empty_search_help != 0) {
-      print_help(options);
+      print_help(state);
       return false;
     }
     if (options.hide_empty_search_results != 0) return false;
@@ -68,39 +84,48 @@ bool finalise(Options& options) {
   terminate_search_text(options);
   if (options.output_format != OUTPUT_CONSOLE) {
     finalise_for_export(options);
-    export_start(options);
-    export_format_setup(options);
+    export_start(state, export_code_page(options.output_format));
+    export_format_setup(options, state);
   }
   wrap_filters(options);
   return true;
 }
 
-void clean_up(Options& options, CommandLine& line, RunCountMessage& run_count) {
+void clean_up(Options& options, RunState& state, CommandLine& line, RunCountMessage& run_count) {
   run_count.payload = {};
   line.current_token = {};
   options.search_text = {};
   options.filter_text = {};
-  export_close(options);
-  if (options.user32_module != 0) os::free_library(options.user32_module);
-  options.user32_module = 0;
-  flush_output(options);
+  export_close(state);
+  if (state.user32_module != 0) os::free_library(state.user32_module);
+  state.user32_module = 0;
+  flush_output(state);
 }
 
 }  // namespace
 
+void install_fatal_hooks(RunState& state) {
+  set_fatal_hooks(FatalHooks{flush_before_message, help_after_message, &state});
+}
+
+void remove_fatal_hooks() { set_fatal_hooks(FatalHooks{}); }
+
 int run() {
   Options options;
-  set_fatal_context(&options);
+  RunState state;
+  install_fatal_hooks(state);
   install_out_of_memory_handler();
-  start_up(options);
+  ReplyTarget reply{options, state};
+  start_up(options, state, reply);
   CommandLine line;
   RunCountMessage run_count;
-  if (read_command_line(options, line, run_count) == Next::FINALISE && finalise(options)) {
-    connect_and_query(options);
+  if (read_command_line(options, state, line, run_count) == Next::FINALISE &&
+      finalise(options, state)) {
+    connect_and_query(options, state);
     run_message_loop();
   }
-  clean_up(options, line, run_count);
-  set_fatal_context(nullptr);
+  clean_up(options, state, line, run_count);
+  remove_fatal_hooks();
   return 0;
 }
 

@@ -1,9 +1,10 @@
 // The help text: the program's own summary of its switches.
+#include "cmdline/help_text.h"
+
 #include <string>
 
-#include "app/options.h"
-#include "cmdline/fatal.h"
-#include "output/console_text.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
 
 namespace qz {
 namespace {
@@ -168,12 +169,12 @@ constexpr const char16_t* kHelpLines[] = {
 
 }  // namespace
 
-void print_help(Options& options) {
+void print_help(RunState& state) {
   std::u16string line;
   for (const char16_t* text : kHelpLines) {
     line.assign(text);
     line.append(u"\r\n");
-    write_text(options, line);
+    write_text(state, line);
   }
 }
 

@@ -1,10 +1,10 @@
 // The sort names: the "-sort <name>" switch and the "-sort-<name>" family.
 #include <span>
 
-#include "cmdline/fatal.h"
+#include "base/text_ops.h"
 #include "cmdline/switch_rows.h"
-#include "cmdline/text_ops.h"
-#include "output/columns.h"
+#include "model/columns.h"
+#include "model/fatal.h"
 
 namespace qz::switches {
 namespace {

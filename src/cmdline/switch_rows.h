@@ -7,9 +7,10 @@
 #include <span>
 #include <type_traits>
 
-#include "app/options.h"
 #include "cmdline/switch_table.h"
 #include "cmdline/tokenizer.h"
+#include "model/options.h"
+#include "model/run_state.h"
 
 namespace qz::switches {
 
@@ -23,6 +24,7 @@ enum class Parameter {
 // What an effect works on; text and number hold the parameter, if any.
 struct Context {
   Options& options;
+  RunState& state;
   CommandLine& line;
   const char16_t* token = nullptr;
   const char16_t* text = nullptr;

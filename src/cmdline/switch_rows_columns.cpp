@@ -1,6 +1,6 @@
 // Switch rows for the column model: widths, colours and the columns shown.
 #include "cmdline/switch_rows.h"
-#include "output/columns.h"
+#include "model/columns.h"
 
 namespace qz::switches {
 namespace {

@@ -1,12 +1,12 @@
 // Switch rows for matching, output formats, numbers and paging, settings,
 // sorting and the result window.
-#include "cmdline/fatal.h"
+#include "base/text_ops.h"
 #include "cmdline/switch_rows.h"
-#include "cmdline/text_ops.h"
-#include "export/export_writer.h"
-#include "output/console_text.h"
-#include "service/search_text.h"
+#include "model/fatal.h"
+#include "model/search_text.h"
 #include "settings/settings.h"
+#include "sinks/console_text.h"
+#include "sinks/export_writer.h"
 
 namespace qz::switches {
 namespace {
@@ -26,7 +26,7 @@ void output_format(Context& c, std::uint32_t format) {
 // The format is taken only once the file exists (export_open ends the run
 // with error 5 otherwise).
 void export_to(Context& c, std::uint32_t format) {
-  export_open(c.options, c.text);
+  export_open(c.state, c.text);
   output_format(c, format);
 }
 
@@ -42,7 +42,7 @@ void hide_empty_search_results(Context& c, std::uint32_t) {
 
 void clear_settings(Context& c, std::uint32_t) {
   clear_settings_file();
-  write_text(c.options, u"Settings saved.\r\n");
+  write_text(c.state, u"Settings saved.\r\n");
   c.result = TokenResult::END_RUN;
 }
 

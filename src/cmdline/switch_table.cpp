@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "cmdline/fatal.h"
+#include "base/text_ops.h"
 #include "cmdline/switch_rows.h"
-#include "service/search_text.h"
+#include "model/fatal.h"
+#include "model/search_text.h"
 
 namespace qz {
 namespace {
@@ -73,10 +74,10 @@ void apply_fallback(Options& options, const std::u16string& token) {
 
 }  // namespace
 
-TokenResult handle_token(Options& options, CommandLine& line) {
+TokenResult handle_token(Options& options, RunState& state, CommandLine& line) {
   // Reading a parameter replaces the current token, so match on a copy.
   const std::u16string token = line.current_token;
-  Context context{options, line, token.c_str()};
+  Context context{options, state, line, token.c_str()};
   for (const Segment& segment : kChain) {
     const bool matched = segment.custom != nullptr ? segment.custom(context)
                                                    : apply_first_row(context, segment.rows());

@@ -1,4 +1,4 @@
-// Splitting the raw command line into tokens, switch matching, numbers.
+// Splitting the raw command line into tokens, and switch matching.
 #include "cmdline/tokenizer.h"
 
 #include <cstddef>
@@ -79,27 +79,6 @@ bool match_pattern(const char16_t* text, const char16_t* pattern) {
 bool match_switch(const char16_t* token, const char16_t* pattern) {
   if (token[0] != u'-' && token[0] != u'/') return false;
   return match_pattern(token + 1, pattern);
-}
-
-std::uint32_t parse_number(const char16_t* text) {
-  std::uint32_t value = 0;
-  if (text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    for (const char16_t* p = text + 2;; ++p) {
-      std::uint32_t digit;
-      if (*p >= u'0' && *p <= u'9') {
-        digit = *p - u'0';
-      } else if (*p >= u'a' && *p <= u'f') {
-        digit = *p - u'a' + 10;
-      } else if (*p >= u'A' && *p <= u'F') {
-        digit = *p - u'A' + 10;
-      } else {
-        return value;
-      }
-      value = value * 16 + digit;
-    }
-  }
-  for (const char16_t* p = text; *p >= u'0' && *p <= u'9'; ++p) value = value * 10 + (*p - u'0');
-  return value;
 }
 
 }  // namespace qz

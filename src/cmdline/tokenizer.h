@@ -1,4 +1,4 @@
-// Splitting the raw command line into tokens, switch matching, numbers.
+// Splitting the raw command line into tokens, and switch matching.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,5 @@ bool read_parameter(CommandLine& line);
 bool match_pattern(const char16_t* text, const char16_t* pattern);
 // The token starts with '-' or '/' and the rest matches the pattern.
 bool match_switch(const char16_t* token, const char16_t* pattern);
-
-// Unsigned 32-bit decimal, or hexadecimal after 0x / 0X; wraps modulo 2^32,
-// stops at the first other character.
-std::uint32_t parse_number(const char16_t* text);
 
 }  // namespace qz

@@ -1,14 +1,18 @@
+// The conversation with the service: the reply window, finding the
+// service, waiting for it to be ready, sending the query, the message loop.
 #include "service/service_window.h"
 
 #include <cstdint>
+#include <vector>
 
-#include "app/options.h"
-#include "cmdline/fatal.h"
-#include "cmdline/text_ops.h"
-#include "export/export_formats.h"
-#include "output/columns.h"
-#include "service/query.h"
-#include "service/reply.h"
+#include "base/text_ops.h"
+#include "model/columns.h"
+#include "model/fatal.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "wire/query.h"
+#include "writers/export_formats.h"
+#include "writers/reply.h"
 
 namespace qz {
 
@@ -50,32 +54,49 @@ bool service_ready(os::WindowHandle window) {
   return status_query(window, STATUS_READY) != 0;
 }
 
-void send_field_probes(Options& options) {
+int send_payload(const RunState& state, std::uint32_t code,
+                 const std::vector<unsigned char>& payload) {
+  const std::intptr_t result =
+      os::send_copy_data(state.service_window, state.reply_window, code, payload.data(),
+                         static_cast<std::uint32_t>(payload.size()));
+  // Any other answer, 2 included, is a refusal.
+  return result == 1 ? 1 : 0;
+}
+
+void send_field_probes(Options& options, const RunState& state) {
   for (int kind : FIELD_PROBE_KINDS) {
-    const bool available = status_query(options.service_window, FIELD_PROBE, kind) != 0;
+    const bool available = status_query(state.service_window, FIELD_PROBE, kind) != 0;
     apply_field_probe(options, kind, available);
   }
 }
 
-bool send_query(Options& options) {
-  if ((options.ipc_versions & 2) != 0 && send_query_v2(options) == 1) return true;
-  return (options.ipc_versions & 1) != 0 && send_query_v1(options) == 1;
+bool send_query(const Options& options, const RunState& state) {
+  if ((options.ipc_versions & 2) != 0 && send_query_v2(options, state) == 1) return true;
+  return (options.ipc_versions & 1) != 0 && send_query_v1(options, state) == 1;
 }
 
 }  // namespace
 
-os::WindowHandle create_reply_window(Options& options) {
+int send_query_v1(const Options& options, const RunState& state) {
+  return send_payload(state, QUERY_V1, build_query_v1(options, state.reply_window));
+}
+
+int send_query_v2(const Options& options, const RunState& state) {
+  return send_payload(state, QUERY_V2, build_query_v2(options, state.reply_window));
+}
+
+os::WindowHandle create_reply_window(RunState& state, ReplyTarget& target) {
   if (!os::window_class_registered(REPLY_CLASS) && !os::register_window_class(REPLY_CLASS)) {
     fatal_exit(ERROR_REGISTER_CLASS);
   }
-  os::set_copy_data_handler(reply_window_proc, &options);
+  os::set_copy_data_handler(reply_window_proc, &target);
   const os::WindowHandle window = os::create_window(REPLY_CLASS);
   if (window == 0) fatal_exit(ERROR_CREATE_WINDOW);
-  options.reply_window = window;
+  state.reply_window = window;
   // A service at a lower privilege level may only answer through the filter;
   // systems without the function need none.
-  options.user32_module = os::load_library_ansi("user32.dll");
-  if (options.user32_module != 0) os::allow_copy_data(options.user32_module, window);
+  state.user32_module = os::load_library_ansi("user32.dll");
+  if (state.user32_module != 0) os::allow_copy_data(state.user32_module, window);
   return window;
 }
 
@@ -90,27 +111,27 @@ os::WindowHandle find_service_window(const Options& options) {
   return os::find_window(class_name);
 }
 
-void connect_and_query(Options& options) {
+void connect_and_query(Options& options, RunState& state) {
   WaitTime time{options.timeout, os::tick_count()};
   bool probes_done = false;
   for (;;) {
-    options.service_window = find_service_window(options);
-    if (options.service_window == 0) {
+    state.service_window = find_service_window(options);
+    if (state.service_window == 0) {
       if (time.remaining == 0) fatal_exit(ERROR_WINDOW_NOT_FOUND);
       pause_and_charge(time);
       continue;
     }
     // Loading is charged like every other wait, so the time-out bounds it;
     // once used up, the last attempt sends without asking.
-    if (time.remaining != 0 && !service_ready(options.service_window)) {
+    if (time.remaining != 0 && !service_ready(state.service_window)) {
       pause_and_charge(time);
       continue;
     }
     if (!probes_done) {
-      if (options.output_format == OUTPUT_VFL) send_field_probes(options);
+      if (options.output_format == OUTPUT_VFL) send_field_probes(options, state);
       probes_done = true;
     }
-    if (send_query(options)) return;
+    if (send_query(options, state)) return;
     if (time.remaining == 0) fatal_exit(ERROR_SEND_IPC);
     pause_and_charge(time);
   }

@@ -1,4 +1,5 @@
-// The reply window, finding the service, the wait loop and the message loop.
+// The conversation with the service: the reply window, finding the
+// service, the wait for readiness, sending the query, the message loop.
 #pragma once
 
 #include "platform/os.h"
@@ -6,13 +7,20 @@
 namespace qz {
 
 struct Options;
+struct ReplyTarget;
+struct RunState;
 
 // Registers "IPCTEST" if needed, creates the hidden window and opens it for
-// WM_COPYDATA. Fatal errors 1 and 2.
-os::WindowHandle create_reply_window(Options& options);
+// WM_COPYDATA, which goes to reply_window_proc with target. Fatal errors 1
+// and 2.
+os::WindowHandle create_reply_window(RunState& state, ReplyTarget& target);
 os::WindowHandle find_service_window(const Options& options);
 // Returns once a query was accepted; fatal errors 7 and 8 otherwise.
-void connect_and_query(Options& options);
+void connect_and_query(Options& options, RunState& state);
+// One query to the service window found: 1 when the service returned
+// exactly 1, else 0.
+int send_query_v1(const Options& options, const RunState& state);
+int send_query_v2(const Options& options, const RunState& state);
 void run_message_loop();
 
 }  // namespace qz

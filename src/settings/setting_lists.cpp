@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/options.h"
-#include "cmdline/text_ops.h"
-#include "cmdline/tokenizer.h"
-#include "output/columns.h"
+#include "base/text_ops.h"
+#include "model/columns.h"
+#include "model/options.h"
 
 namespace qz {
 namespace {

@@ -2,8 +2,8 @@
 #include <charconv>
 #include <vector>
 
-#include "app/options.h"
-#include "cmdline/tokenizer.h"
+#include "base/text_ops.h"
+#include "model/options.h"
 #include "platform/os.h"
 #include "settings/settings.h"
 

@@ -2,7 +2,7 @@
 // clear. The 23 keys are one table, read and written in its order.
 #include "settings/settings.h"
 
-#include "app/options.h"
+#include "model/options.h"
 #include "platform/os.h"
 #include "settings/setting_lists.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/local_time.h"
 #include "date_samples.h"
-#include "output/local_time.h"
 #include "platform/os.h"
 
 namespace {
@@ -25,11 +25,12 @@ int differences = 0;
 void report(const char* what, std::uint64_t filetime, const os::SystemTime& ours,
             const os::SystemTime& system) {
   if (++differences > 20) return;
-  std::printf("%s differs at %llu: %04d-%02d-%02d %02d:%02d:%02d.%03d, system %04d-%02d-%02d "
-              "%02d:%02d:%02d.%03d\n",
-              what, static_cast<unsigned long long>(filetime), ours.year, ours.month, ours.day,
-              ours.hour, ours.minute, ours.second, ours.milliseconds, system.year, system.month,
-              system.day, system.hour, system.minute, system.second, system.milliseconds);
+  std::printf(
+      "%s differs at %llu: %04d-%02d-%02d %02d:%02d:%02d.%03d, system %04d-%02d-%02d "
+      "%02d:%02d:%02d.%03d\n",
+      what, static_cast<unsigned long long>(filetime), ours.year, ours.month, ours.day, ours.hour,
+      ours.minute, ours.second, ours.milliseconds, system.year, system.month, system.day,
+      system.hour, system.minute, system.second, system.milliseconds);
 }
 
 void check(qz::ZoneCache& cache, std::uint64_t filetime) {

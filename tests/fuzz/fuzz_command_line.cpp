@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "app/run.h"
+#include "base/text_ops.h"
 #include "cmdline/tokenizer.h"
 #include "fake_os.h"
 #include "fuzz_input.h"
-#include "service/query.h"
 #include "settings/settings.h"
+#include "wire/query.h"
 
 namespace {
 

@@ -6,15 +6,17 @@
 #include <cstring>
 #include <memory>
 
-#include "app/options.h"
-#include "cmdline/fatal.h"
-#include "export/export_formats.h"
-#include "export/export_writer.h"
+#include "app/run.h"
 #include "fake_os.h"
 #include "fuzz_input.h"
-#include "output/column_rules.h"
-#include "output/console_text.h"
-#include "service/reply.h"
+#include "model/column_rules.h"
+#include "model/fatal.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "sinks/export_writer.h"
+#include "writers/export_formats.h"
+#include "writers/reply.h"
 
 namespace {
 
@@ -87,13 +89,13 @@ void choose_options(fuzz::Choices& in, qz::Options& o) {
 
 // The steps of the run sequence between reading the command line and the
 // query: column finalisation and, for an export, its set-up.
-void finalise(qz::Options& o, bool to_file) {
+void finalise(qz::Options& o, qz::RunState& state, bool to_file) {
   qz::finalise_default_and_highlight(o);
   if (o.output_format == qz::OUTPUT_CONSOLE) return;
-  if (to_file) qz::export_open(o, u"C:\\work\\out.export");
+  if (to_file) qz::export_open(state, u"C:\\work\\out.export");
   qz::finalise_for_export(o);
-  qz::export_start(o);
-  qz::export_format_setup(o);
+  qz::export_start(state, qz::export_code_page(o.output_format));
+  qz::export_format_setup(o, state);
 }
 
 std::uintptr_t choose_code(fuzz::Choices& in) {
@@ -103,14 +105,16 @@ std::uintptr_t choose_code(fuzz::Choices& in) {
   return pick;
 }
 
-void deliver(qz::Options& o, std::uintptr_t code, const std::uint8_t* data, std::size_t size) {
+void deliver(qz::Options& o, qz::RunState& state, std::uintptr_t code, const std::uint8_t* data,
+             std::size_t size) {
   // The message's own block, exactly cbData long, so any read past it shows.
   std::unique_ptr<std::byte[]> block(size == 0 ? nullptr : new std::byte[size]);
   if (size != 0) std::memcpy(block.get(), data, size);
   const os::CopyData message{code, static_cast<std::uint32_t>(size), block.get()};
-  qz::reply_window_proc(&o, message);
-  qz::flush_output(o);
-  qz::export_close(o);
+  qz::ReplyTarget target{o, state};
+  qz::reply_window_proc(&target, message);
+  qz::flush_output(state);
+  qz::export_close(state);
 }
 
 }  // namespace
@@ -121,20 +125,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   choose_console(in);
   choose_keys(in);
   auto options = std::make_unique<qz::Options>();
+  auto run_state = std::make_unique<qz::RunState>();
   qz::Options& o = *options;
-  qz::set_fatal_context(&o);
+  qz::RunState& state = *run_state;
+  qz::install_fatal_hooks(state);
   try {
-    qz::probe_console(o);
+    qz::probe_console(state);
     choose_options(in, o);
     const bool to_file = in.flag();
     const std::uintptr_t code = choose_code(in);
-    finalise(o, to_file);
-    deliver(o, code, in.rest(), in.rest_size());
+    finalise(o, state, to_file);
+    deliver(o, state, code, in.rest(), in.rest_size());
   } catch (const fake::WouldBlock&) {
     // Only the Pager waits, for keys that ran out.
     fuzz::require(fake::state().input.empty());
   }
   // No reply, however malformed, is a fatal error: ExitCalled is not caught.
-  qz::set_fatal_context(nullptr);
+  qz::remove_fatal_hooks();
   return 0;
 }

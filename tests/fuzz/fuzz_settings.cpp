@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/options.h"
 #include "fake_os.h"
 #include "fuzz_input.h"
+#include "model/options.h"
 #include "settings/settings.h"
 
 namespace {

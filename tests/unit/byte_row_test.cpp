@@ -1,4 +1,4 @@
-#include "output/byte_row.h"
+#include "sinks/byte_row.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST(ByteRow, PiecesFillTheRoomAndAnythingElseFailsTheRow) {
       {"a field without quotes", 64,
        [](qz::ByteRow& r) { r.quoted(u"C:\\data\\a fairly long name.txt"); },
        "\"C:\\data\\a fairly long name.txt\""},
-      {"quotes past sixteen units", 64,
-       [](qz::ByteRow& r) { r.quoted(u"0123456789abcdef\"x"); }, "\"0123456789abcdef\"\"x\""},
+      {"quotes past sixteen units", 64, [](qz::ByteRow& r) { r.quoted(u"0123456789abcdef\"x"); },
+       "\"0123456789abcdef\"\"x\""},
       {"exactly the room", 6, [](qz::ByteRow& r) { r.quoted(u"a\"b"); }, "\"a\"\"b\""},
       {"quotes past the room", 5, [](qz::ByteRow& r) { r.quoted(u"a\"b"); }, "<failed>"},
       {"text past the room", 2, [](qz::ByteRow& r) { r.text(u"abc"); }, "<failed>"},

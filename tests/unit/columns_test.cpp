@@ -1,12 +1,12 @@
-#include "output/columns.h"
+#include "model/columns.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <vector>
 
-#include "app/options.h"
-#include "output/column_rules.h"
+#include "model/column_rules.h"
+#include "model/options.h"
 
 namespace {
 

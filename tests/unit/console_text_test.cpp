@@ -1,12 +1,12 @@
-#include "output/console_text.h"
+#include "sinks/console_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fake_os.h"
+#include "model/run_state.h"
 
 namespace fake {
 
@@ -26,14 +26,15 @@ class ConsoleTextTest : public ::testing::Test {
   void SetUp() override { fake::reset(); }
 
   // Probes after the test has shaped the fake's standard output.
-  void probe() { qz::probe_console(options); }
+  void probe() { qz::probe_console(state); }
 
   std::string flushed() {
-    qz::flush_output(options);
+    qz::flush_output(state);
     return fake::state().stdout_bytes;
   }
 
-  qz::Options options;
+  qz::RunState state;
+  std::uint32_t highlight_color = 10;  // the option's default
 };
 
 using fake::ConsoleWrite;
@@ -44,7 +45,7 @@ TEST_F(ConsoleTextTest, ProbeReadsTheVisibleWindow) {
   fake::state().screen.right = 103;
   fake::set_console_attribute(0x1F);
   probe();
-  const qz::ConsoleState& console = options.console;
+  const qz::ConsoleState& console = state.console;
   EXPECT_TRUE(console.output_is_console);
   EXPECT_EQ(console.output_handle, fake::STDOUT_HANDLE);
   EXPECT_EQ(console.console_width, 100);
@@ -60,8 +61,8 @@ TEST_F(ConsoleTextTest, EmptyWindowFallsBackToTheBufferSize) {
   fake::make_console(100, 30, 300);
   fake::state().screen.bottom = fake::state().screen.top - 1;
   probe();
-  EXPECT_EQ(options.console.console_width, 100);
-  EXPECT_EQ(options.console.window_rows, 300);
+  EXPECT_EQ(state.console.console_width, 100);
+  EXPECT_EQ(state.console.window_rows, 300);
 }
 
 TEST_F(ConsoleTextTest, RedirectedOrFailingProbeKeepsTheDefaults) {
@@ -71,30 +72,30 @@ TEST_F(ConsoleTextTest, RedirectedOrFailingProbeKeepsTheDefaults) {
       fake::make_console(100, 30, 300, 5);
       fake::state().screen_info_fails = true;
     }
-    options = qz::Options{};
+    state = qz::RunState{};
     probe();
-    EXPECT_FALSE(options.console.output_is_console);
-    EXPECT_EQ(options.console.console_width, 80);
-    EXPECT_EQ(options.console.window_rows, 25);
-    EXPECT_EQ(options.console.buffer_rows, 25);
-    EXPECT_EQ(options.console.cursor_row, 0);
-    EXPECT_EQ(options.console.default_attribute, 7u);
+    EXPECT_FALSE(state.console.output_is_console);
+    EXPECT_EQ(state.console.console_width, 80);
+    EXPECT_EQ(state.console.window_rows, 25);
+    EXPECT_EQ(state.console.buffer_rows, 25);
+    EXPECT_EQ(state.console.cursor_row, 0);
+    EXPECT_EQ(state.console.default_attribute, 7u);
   }
 }
 
 TEST_F(ConsoleTextTest, HighlightSegmentsOnTheConsole) {
   fake::make_console(80, 25, 50);
   probe();
-  options.highlight_color = 10;
-  qz::write_highlighted(options, u"re*port*.txt");
+  highlight_color = 10;
+  qz::write_highlighted(state, u"re*port*.txt", highlight_color);
   const std::vector<ConsoleWrite> plain = {{u"re", 7}, {u"port", 10}, {u".txt", 7}};
   EXPECT_EQ(fake::state().console_writes, plain);
 
   fake::state().console_writes.clear();
-  qz::set_attribute(options, 0x1E);
-  options.console.column_color_active = true;
-  options.console.column_color = 0x1E;
-  qz::write_highlighted(options, u"re*port*.txt");
+  qz::set_attribute(state, 0x1E);
+  state.console.column_color_active = true;
+  state.console.column_color = 0x1E;
+  qz::write_highlighted(state, u"re*port*.txt", highlight_color);
   const std::vector<ConsoleWrite> coloured = {{u"re", 0x1E}, {u"port", 10}, {u".txt", 0x1E}};
   EXPECT_EQ(fake::state().console_writes, coloured);
   EXPECT_EQ(qz::display_length(u"re*port*.txt"), 10u);
@@ -103,7 +104,7 @@ TEST_F(ConsoleTextTest, HighlightSegmentsOnTheConsole) {
 TEST_F(ConsoleTextTest, DoubledStarIsOneLiteralStar) {
   fake::make_console(80, 25, 50);
   probe();
-  qz::write_highlighted(options, u"a**b");
+  qz::write_highlighted(state, u"a**b", highlight_color);
   std::u16string written;
   for (const ConsoleWrite& write : fake::state().console_writes) {
     EXPECT_EQ(write.attribute, 7);
@@ -127,17 +128,17 @@ TEST_F(ConsoleTextTest, DisplayLengths) {
 TEST_F(ConsoleTextTest, OddMarkerLeavesTheHighlightInForce) {
   fake::make_console(80, 25, 50);
   probe();
-  qz::write_highlighted(options, u"x*y");
-  qz::write_text(options, u"z");
+  qz::write_highlighted(state, u"x*y", highlight_color);
+  qz::write_text(state, u"z");
   const std::vector<ConsoleWrite> expected = {{u"x", 7}, {u"y", 10}, {u"z", 10}};
   EXPECT_EQ(fake::state().console_writes, expected);
-  EXPECT_EQ(options.console.current_attribute, 10u);
+  EXPECT_EQ(state.console.current_attribute, 10u);
 }
 
 TEST_F(ConsoleTextTest, FillOnTheConsoleGoesOutAsBytes) {
   fake::make_console(80, 25, 50);
   probe();
-  qz::write_fill(options, 3, '0');
+  qz::write_fill(state, 3, '0');
   EXPECT_TRUE(fake::state().console_writes.empty());
   EXPECT_EQ(fake::state().console_byte_writes, std::vector<std::string>{"000"});
   EXPECT_EQ(fake::screen_row(0).substr(0, 4), u"000 ");
@@ -145,11 +146,11 @@ TEST_F(ConsoleTextTest, FillOnTheConsoleGoesOutAsBytes) {
 
 TEST_F(ConsoleTextTest, RedirectedOutputDropsMarkersAndColours) {
   probe();
-  qz::write_highlighted(options, u"re*port*.txt");
-  qz::write_fill(options, 2, ' ');
-  qz::write_unsigned(options, 0);
-  qz::write_text(options, u" ");
-  qz::write_unsigned(options, 4294967295u);
+  qz::write_highlighted(state, u"re*port*.txt", highlight_color);
+  qz::write_fill(state, 2, ' ');
+  qz::write_unsigned(state, 0);
+  qz::write_text(state, u" ");
+  qz::write_unsigned(state, 4294967295u);
   EXPECT_EQ(flushed(), "report.txt  0 4294967295");
   EXPECT_TRUE(fake::state().attribute_calls.empty());
 }
@@ -168,11 +169,11 @@ TEST_F(ConsoleTextTest, ConvertsToTheConsoleInputCodePage) {
   for (const auto& c : cases) {
     fake::reset();
     fake::state().console_input_cp = c.code_page;
-    options = qz::Options{};
+    state = qz::RunState{};
     probe();
-    qz::write_text(options, u"caf\u00E9 ");
-    qz::write_text(options, u"\u20AC");
-    qz::write_text(options, u"!");
+    qz::write_text(state, u"caf\u00E9 ");
+    qz::write_text(state, u"\u20AC");
+    qz::write_text(state, u"!");
     EXPECT_EQ(flushed(), c.expected) << c.code_page;
   }
 }
@@ -201,9 +202,9 @@ TEST_F(ConsoleTextTest, BufferedBytesEqualTheLiteralWay) {
   for (std::uint32_t code_page : {0u, 65001u}) {
     fake::reset();
     fake::state().console_input_cp = code_page;
-    options = qz::Options{};
+    state = qz::RunState{};
     probe();
-    for (const std::u16string& text : texts) qz::write_text(options, text);
+    for (const std::u16string& text : texts) qz::write_text(state, text);
     const std::string expected = literal_bytes(code_page, texts);
     ASSERT_GT(expected.size(), 3u * 65536);
     EXPECT_EQ(flushed(), expected) << code_page;
@@ -212,14 +213,14 @@ TEST_F(ConsoleTextTest, BufferedBytesEqualTheLiteralWay) {
 
 TEST_F(ConsoleTextTest, RedirectedOutputLeavesInBlocksAndOnFlush) {
   probe();
-  qz::write_text(options, u"small");
+  qz::write_text(state, u"small");
   EXPECT_EQ(fake::state().stdout_write_calls, 0u);
-  qz::write_fill(options, 70000, ' ');
+  qz::write_fill(state, 70000, ' ');
   EXPECT_EQ(fake::state().stdout_write_calls, 1u);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 65536u);
   EXPECT_EQ(flushed().size(), 70005u);
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
-  qz::flush_output(options);
+  qz::flush_output(state);
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
 }
 
@@ -227,16 +228,16 @@ TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
   for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
     fake::reset();
     fake::state().stdout_capacity = capacity;
-    options = qz::Options{};
+    state = qz::RunState{};
     probe();
-    for (int i = 0; i < 20000; ++i) qz::write_text(options, u"0123456789");
-    qz::flush_output(options);
+    for (int i = 0; i < 20000; ++i) qz::write_text(state, u"0123456789");
+    qz::flush_output(state);
     const std::uint32_t calls = fake::state().stdout_write_calls;
-    EXPECT_TRUE(options.console.output_closed) << capacity;
-    EXPECT_TRUE(options.console.pending.empty());
-    qz::write_text(options, u"more");
-    qz::write_fill(options, 100000, ' ');
-    qz::flush_output(options);
+    EXPECT_TRUE(state.console.output_closed) << capacity;
+    EXPECT_TRUE(state.console.pending.empty());
+    qz::write_text(state, u"more");
+    qz::write_fill(state, 100000, ' ');
+    qz::flush_output(state);
     EXPECT_EQ(fake::state().stdout_write_calls, calls) << capacity;
     EXPECT_LE(fake::state().stdout_bytes.size(), capacity);
   }
@@ -248,40 +249,40 @@ class PagerLineTest : public ConsoleTextTest {
     ConsoleTextTest::SetUp();
     fake::make_console(10, 25, 50);
     probe();
-    options.pager.line_cells.assign(10, os::Cell{u'.', 0});
-    options.pager.line_active = true;
+    state.pager.line_cells.assign(10, os::Cell{u'.', 0});
+    state.pager.line_active = true;
   }
 
   std::u16string line() const {
     std::u16string text;
-    for (const os::Cell& cell : options.pager.line_cells) text += cell.ch;
+    for (const os::Cell& cell : state.pager.line_cells) text += cell.ch;
     return text;
   }
 };
 
 TEST_F(PagerLineTest, ClipsBothSidesAndAdvancesByTheFullLength) {
-  options.pager.line_x = -3;
-  qz::write_text(options, u"abcdef");
+  state.pager.line_x = -3;
+  qz::write_text(state, u"abcdef");
   EXPECT_EQ(line(), u"def.......");
-  EXPECT_EQ(options.pager.line_x, 3);
-  qz::write_fill(options, 2, '0');
-  qz::write_text(options, u"0123456789");
+  EXPECT_EQ(state.pager.line_x, 3);
+  qz::write_fill(state, 2, '0');
+  qz::write_text(state, u"0123456789");
   EXPECT_EQ(line(), u"def0001234");
-  EXPECT_EQ(options.pager.line_x, 15);
-  qz::write_text(options, u"zz");
+  EXPECT_EQ(state.pager.line_x, 15);
+  qz::write_text(state, u"zz");
   EXPECT_EQ(line(), u"def0001234");
-  EXPECT_EQ(options.pager.line_x, 17);
+  EXPECT_EQ(state.pager.line_x, 17);
   EXPECT_TRUE(fake::state().console_writes.empty());
   EXPECT_TRUE(fake::state().console_byte_writes.empty());
 }
 
 TEST_F(PagerLineTest, HighlightChangesOnlyTheCells) {
-  qz::write_highlighted(options, u"a*bc*d");
+  qz::write_highlighted(state, u"a*bc*d", highlight_color);
   EXPECT_EQ(line(), u"abcd......");
   const std::uint16_t expected[] = {7, 10, 10, 7};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(options.pager.line_cells[i].attribute, expected[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(state.pager.line_cells[i].attribute, expected[i]) << i;
   EXPECT_TRUE(fake::state().attribute_calls.empty());
-  EXPECT_EQ(options.pager.line_x, 4);
+  EXPECT_EQ(state.pager.line_x, 4);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The five export formats against the test double: set-up, probes, rows.
-#include "export/export_formats.h"
+#include "writers/export_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "app/options.h"
-#include "export/export_writer.h"
 #include "fake_os.h"
 #include "list_builder.h"
-#include "output/format.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/export_writer.h"
+#include "writers/format.h"
 
 namespace qz {
 namespace {
@@ -58,14 +59,14 @@ class ExportFormatsTest : public ::testing::Test {
   void start(std::int32_t format, std::initializer_list<std::uint32_t> columns) {
     options.output_format = format;
     options.columns = columns_of(columns);
-    export_open(options, FILE_NAME);
-    export_start(options);
-    export_format_setup(options);
+    export_open(state, FILE_NAME);
+    export_start(state, export_code_page(options.output_format));
+    export_format_setup(options, state);
   }
   std::string finish(ListBuilder builder = ListBuilder({})) {
     const ResultListV2 list = builder.open();
-    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, list, i);
-    export_close(options);
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, state, list, i);
+    export_close(state);
     return fake::state().files[FILE_KEY].bytes;
   }
   std::string export_of(std::int32_t format, std::initializer_list<std::uint32_t> columns,
@@ -76,6 +77,7 @@ class ExportFormatsTest : public ::testing::Test {
   }
 
   Options options;
+  RunState state;
 };
 
 Item file_item(std::u16string path, std::uint64_t size) {
@@ -98,6 +100,7 @@ TEST_F(ExportFormatsTest, CsvHeaderJoinsTheHeaderTextsInListOrder) {
   EXPECT_EQ(finish(), "Size,Name\r\n");
   fake::reset();
   options = Options{};
+  state = RunState{};
   start(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_FILENAME});
   EXPECT_EQ(finish(), "Size,Filename\r\n");
 }
@@ -175,8 +178,9 @@ TEST_F(ExportFormatsTest, CsvQuotingDoublesQuotesAndNothingElse) {
     SCOPED_TRACE(c.field);
     fake::reset();
     options = Options{};
+    state = RunState{};
     start(OUTPUT_CSV, {});
-    write_csv_quoted(options, c.text);
+    write_csv_quoted(state, c.text);
     EXPECT_EQ(finish(), std::string("\r\n") + c.field);
   }
 }
@@ -190,7 +194,7 @@ TEST_F(ExportFormatsTest, CsvQuotingOfALongTextWithQuotesIsWhole) {
   }
   field += "\"";
   start(OUTPUT_CSV, {});
-  write_csv_quoted(options, text);
+  write_csv_quoted(state, text);
   EXPECT_EQ(finish(), "\r\n" + field);
 }
 
@@ -298,6 +302,7 @@ TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
     SCOPED_TRACE(format);
     fake::reset();
     options = Options{};
+    state = RunState{};
     start(format, {COLUMN_SIZE, COLUMN_NAME, COLUMN_FILENAME, COLUMN_DATE_RUN});
     EXPECT_EQ(ids_of(options.columns), std::vector<std::uint32_t>{COLUMN_FILENAME});
     EXPECT_EQ(finish(list_of({COLUMN_FILENAME, COLUMN_SIZE},
@@ -311,6 +316,7 @@ TEST_F(ExportFormatsTest, PathFormatsOfNoResultsAreEmptyFiles) {
     SCOPED_TRACE(format);
     fake::reset();
     options = Options{};
+    state = RunState{};
     start(format, {COLUMN_FILENAME});
     EXPECT_EQ(finish(list_of({COLUMN_FILENAME}, {})), "");
   }
@@ -325,6 +331,7 @@ TEST_F(ExportFormatsTest, M3uUsesTheAnsiCodePageAndM3u8Utf8) {
   EXPECT_EQ(export_of(OUTPUT_M3U, {}, {COLUMN_FILENAME}, items), "C:\\m\xFCsic\\?.mp3\r\n");
   fake::reset();
   options = Options{};
+  state = RunState{};
   EXPECT_EQ(export_of(OUTPUT_M3U8, {}, {COLUMN_FILENAME}, items),
             "C:\\m\xC3\xBCsic\\\xE2\x9C\x93.mp3\r\n");
 }
@@ -335,13 +342,14 @@ TEST_F(ExportFormatsTest, LongPathIsWrittenWhole) {
   EXPECT_EQ(export_of(OUTPUT_TXT, {}, {COLUMN_FILENAME}, {file_item(path, 1)}), expected + "\r\n");
   fake::reset();
   options = Options{};
+  state = RunState{};
   EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_FILENAME}, {COLUMN_FILENAME}, {file_item(path, 1)}),
             "Filename\r\n\"" + expected + "\"\r\n");
 }
 
 TEST_F(ExportFormatsTest, ConsoleFormatIsLeftAlone) {
   options.columns = columns_of({COLUMN_SIZE, COLUMN_NAME});
-  export_format_setup(options);
+  export_format_setup(options, state);
   EXPECT_EQ(ids_of(options.columns), (std::vector<std::uint32_t>{COLUMN_SIZE, COLUMN_NAME}));
   EXPECT_EQ(fake::state().stdout_bytes, "");
 }
@@ -363,9 +371,9 @@ TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
     start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});
     const ResultListV2 list = builder.open();
     alloctest::start();
-    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, list, i);
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, state, list, i);
     EXPECT_EQ(alloctest::stop(), 0);
-    export_close(options);
+    export_close(state);
   }
 }
 

@@ -1,14 +1,16 @@
 // The export writer against the test double: buffering, encodings, the
 // file's life and write failures.
-#include "export/export_writer.h"
+#include "sinks/export_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/options.h"
 #include "fake_os.h"
-#include "output/console_text.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "writers/export_formats.h"
 
 namespace qz {
 namespace {
@@ -22,12 +24,11 @@ class ExportWriterTest : public ::testing::Test {
   void SetUp() override { fake::reset(); }
 
   void open_and_start(std::int32_t format = OUTPUT_CSV) {
-    options.output_format = format;
-    export_open(options, FILE_NAME);
-    export_start(options);
+    export_open(state, FILE_NAME);
+    export_start(state, export_code_page(format));
   }
   std::string& file() { return fake::state().files[FILE_KEY].bytes; }
-  void write(const std::u16string& text) { export_write(options, text); }
+  void write(const std::u16string& text) { export_write(state, text); }
 
   // What export_close must leave in the file: exactly what was written.
   std::string expected;
@@ -48,7 +49,7 @@ class ExportWriterTest : public ::testing::Test {
     return 0;
   }
 
-  Options options;
+  RunState state;
 };
 
 // ---- buffer arithmetic -------------------------------------------------------
@@ -92,12 +93,12 @@ TEST_P(ExportBufferTest, FlushesOnlyWhenTheTextDoesNotFit) {
   ASSERT_EQ(file().size(), 0u);
   write_tracked(std::u16string(c.units, c.unit));
   EXPECT_EQ(file().size(), c.file_after);
-  EXPECT_EQ(options.exporter.export_free, c.free_after);
-  EXPECT_EQ(options.exporter.export_pos,
-            options.exporter.export_buffer.get() + (BUFFER - c.free_after));
+  EXPECT_EQ(state.exporter.export_free, c.free_after);
+  EXPECT_EQ(state.exporter.export_pos,
+            state.exporter.export_buffer.get() + (BUFFER - c.free_after));
 
   write_tracked(u"end");
-  export_close(options);
+  export_close(state);
   EXPECT_TRUE(file() == expected) << "file differs from the texts written";
 }
 
@@ -116,8 +117,8 @@ TEST_F(ExportWriterTest, LargeExportArrivesCompleteInBufferSizedWrites) {
   EXPECT_EQ(expected.compare(0, file().size(), file()), 0);
   EXPECT_GT(file().size(), 3u * BUFFER);
   EXPECT_EQ(expected.size() - file().size(),
-            static_cast<std::size_t>(BUFFER - options.exporter.export_free));
-  export_close(options);
+            static_cast<std::size_t>(BUFFER - state.exporter.export_free));
+  export_close(state);
   EXPECT_TRUE(file() == expected);
 }
 
@@ -125,54 +126,53 @@ TEST_F(ExportWriterTest, LargeExportArrivesCompleteInBufferSizedWrites) {
 
 TEST_F(ExportWriterTest, CloseFlushesFreesAndClosesTheFile) {
   open_and_start();
-  const os::Handle handle = options.exporter.export_file;
+  const os::Handle handle = state.exporter.export_file;
   write(u"Filename\r\n");
   EXPECT_EQ(file(), "");
-  export_close(options);
+  export_close(state);
   EXPECT_EQ(file(), "Filename\r\n");
-  EXPECT_EQ(options.exporter.export_buffer, nullptr);
+  EXPECT_EQ(state.exporter.export_buffer, nullptr);
   ASSERT_EQ(fake::state().closed_handles.size(), 1u);
   EXPECT_EQ(fake::state().closed_handles[0], handle);
 }
 
 TEST_F(ExportWriterTest, RunEndingBeforeStartLeavesTheFileCreatedAndEmpty) {
   fake::state().files[FILE_KEY].bytes = "old contents";
-  export_open(options, FILE_NAME);
-  export_close(options);
+  export_open(state, FILE_NAME);
+  export_close(state);
   ASSERT_EQ(fake::state().files.count(FILE_KEY), 1u);
   EXPECT_EQ(file(), "");
   EXPECT_EQ(fake::state().closed_handles.size(), 1u);
 }
 
 TEST_F(ExportWriterTest, TextBeforeStartGoesStraightToTheFile) {
-  export_open(options, FILE_NAME);
+  export_open(state, FILE_NAME);
   write(u"ab\u00e9");
   EXPECT_EQ(file(), "ab\xC3\xA9");
-  export_close(options);
+  export_close(state);
   EXPECT_EQ(file(), "ab\xC3\xA9");
 }
 
 TEST_F(ExportWriterTest, SecondExportFileTakesOverAndTheFirstStaysEmpty) {
-  export_open(options, u"C:\\out\\first.csv");
-  export_open(options, u"C:\\out\\second.txt");
-  options.output_format = OUTPUT_TXT;
-  export_start(options);
+  export_open(state, u"C:\\out\\first.csv");
+  export_open(state, u"C:\\out\\second.txt");
+  export_start(state, export_code_page(OUTPUT_TXT));
   write(u"C:\\a.txt\r\n");
-  export_close(options);
+  export_close(state);
   EXPECT_EQ(fake::state().files["C:\\out\\first.csv"].bytes, "");
   EXPECT_EQ(fake::state().files["C:\\out\\second.txt"].bytes, "C:\\a.txt\r\n");
 }
 
 TEST_F(ExportWriterTest, FileThatCannotBeCreatedIsError5) {
   fake::state().create_fails = true;
-  EXPECT_EQ(exit_code_of([&] { export_open(options, FILE_NAME); }), 5u);
+  EXPECT_EQ(exit_code_of([&] { export_open(state, FILE_NAME); }), 5u);
   EXPECT_EQ(fake::state().stderr_bytes, "Error 5: Failed to create output file.\r\n");
 }
 
 TEST_F(ExportWriterTest, StartWithoutAFileAllocatesNothing) {
-  export_start(options);
-  EXPECT_EQ(options.exporter.export_buffer, nullptr);
-  export_close(options);
+  export_start(state, export_code_page(OUTPUT_CSV));
+  EXPECT_EQ(state.exporter.export_buffer, nullptr);
+  export_close(state);
   EXPECT_TRUE(fake::state().closed_handles.empty());
 }
 
@@ -197,10 +197,10 @@ TEST_F(ExportWriterTest, UnicodeFormatsAreUtf8WithoutByteOrderMark) {
   for (const EncodingCase& c : encoding_cases) {
     SCOPED_TRACE(c.format);
     fake::reset();
-    options = Options{};
+    state = RunState{};
     open_and_start(c.format);
     write(MIXED_TEXT);
-    export_close(options);
+    export_close(state);
     EXPECT_EQ(file(), c.bytes);
   }
 }
@@ -208,25 +208,24 @@ TEST_F(ExportWriterTest, UnicodeFormatsAreUtf8WithoutByteOrderMark) {
 TEST_F(ExportWriterTest, M3uIsTheAnsiCodePageWithItsDefaultCharacter) {
   open_and_start(OUTPUT_M3U);
   write(u"a\u00e9\u20ac\u2713");
-  export_close(options);
+  export_close(state);
   EXPECT_EQ(file(), "a\xE9\x80?");
 }
 
 TEST_F(ExportWriterTest, EncodingFollowsTheFormatAtEachWrite) {
   open_and_start(OUTPUT_CSV);
   write(u"\u00e9");
-  options.output_format = OUTPUT_M3U;
+  state.exporter.code_page = export_code_page(OUTPUT_M3U);
   write(u"\u00e9");
-  export_close(options);
+  export_close(state);
   EXPECT_EQ(file(), "\xC3\xA9\xE9");
 }
 
 TEST_F(ExportWriterTest, WithoutAFileTextGoesToStandardOutputInTheConsoleManner) {
-  options.output_format = OUTPUT_CSV;
-  probe_console(options);
-  export_start(options);
+  probe_console(state);
+  export_start(state, export_code_page(OUTPUT_CSV));
   write(u"\"a\u00e9\",1\r\n");
-  flush_output(options);
+  flush_output(state);
   // The redirected console output's code page (1252 here), not UTF-8.
   EXPECT_EQ(fake::state().stdout_bytes, "\"a\xE9\",1\r\n");
   EXPECT_TRUE(fake::state().files.empty());
@@ -238,7 +237,7 @@ TEST_F(ExportWriterTest, FailedWriteOnCloseIsError10) {
   open_and_start();
   fake::state().files[FILE_KEY].fail_writes = true;
   write(u"abc");
-  EXPECT_EQ(exit_code_of([&] { export_close(options); }), 10u);
+  EXPECT_EQ(exit_code_of([&] { export_close(state); }), 10u);
   EXPECT_EQ(fake::state().stderr_bytes, "Error 10: Failed to write output file.\r\n");
   EXPECT_TRUE(fake::state().closed_handles.empty());
 }
@@ -264,7 +263,7 @@ TEST_F(ExportWriterTest, WriteThatFitsTheCapacityExactlyIsNoError) {
   open_and_start();
   fake::state().files[FILE_KEY].capacity = 3;
   write(u"abc");
-  export_close(options);
+  export_close(state);
   EXPECT_EQ(file(), "abc");
   EXPECT_TRUE(fake::state().exits.empty());
 }

@@ -1,4 +1,4 @@
-#include "cmdline/fatal.h"
+#include "model/fatal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "app/run.h"
+#include "cmdline/help_text.h"
 #include "fake_os.h"
-#include "output/console_text.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
 
 namespace {
 
@@ -16,10 +18,10 @@ class FatalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    qz::probe_console(options);
-    qz::set_fatal_context(&options);
+    qz::probe_console(state);
+    qz::install_fatal_hooks(state);
   }
-  void TearDown() override { qz::set_fatal_context(nullptr); }
+  void TearDown() override { qz::remove_fatal_hooks(); }
 
   template <typename F>
   std::uint32_t exit_code_of(F run) {
@@ -42,7 +44,7 @@ class FatalTest : public ::testing::Test {
     return lines;
   }
 
-  qz::Options options;
+  qz::RunState state;
 };
 
 TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
@@ -84,14 +86,14 @@ TEST_F(FatalTest, HelpFollowingAnErrorGoesToStandardOutputWhole) {
 }
 
 TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
-  qz::write_text(options, u"C:\\found.txt\r\n");
+  qz::write_text(state, u"C:\\found.txt\r\n");
   exit_code_of([] { qz::fatal_exit(qz::ERROR_SEND_IPC); });
   EXPECT_EQ(fake::state().stdout_bytes, "C:\\found.txt\r\n");
 }
 
 TEST_F(FatalTest, PrintHelpAloneWritesTheSameLinesAndReturns) {
-  qz::print_help(options);
-  qz::flush_output(options);
+  qz::print_help(state);
+  qz::flush_output(state);
   EXPECT_EQ(lines_of(fake::state().stdout_bytes).size(), 155u);
   EXPECT_TRUE(fake::state().stderr_bytes.empty());
   EXPECT_TRUE(fake::state().exits.empty());

@@ -1,4 +1,4 @@
-#include "output/format.h"
+#include "writers/format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/options.h"
 #include "fake_os.h"
+#include "model/options.h"
 
 namespace {
 
@@ -38,12 +38,13 @@ class FormatTest : public ::testing::Test {
 
   std::u16string date(std::uint32_t format, std::uint64_t filetime) {
     options.date_format = format;
-    std::size_t length = qz::format_date(options, buffer, filetime);
+    std::size_t length = qz::format_date(options, dates, buffer, filetime);
     EXPECT_EQ(length, std::u16string(buffer).size());
     return buffer;
   }
 
   qz::Options options;
+  qz::DateMemo dates;
   char16_t buffer[qz::TEXT_FIELD_UNITS] = {};
 };
 
@@ -203,6 +204,7 @@ TEST_F(FormatTest, LocaleDateOrders) {
     fake::reset();
     fake::state().locale_date_order = c.order;
     options = qz::Options{};
+    dates = qz::DateMemo{};
     EXPECT_EQ(date(0, JAN_15), c.expected);
   }
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "service/result_list.h"
+#include "wire/result_list.h"
 
 namespace listtest {
 

@@ -1,14 +1,15 @@
-#include "output/pager.h"
+#include "writers/pager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fake_os.h"
 #include "list_builder.h"
-#include "output/console_text.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class PagerTest : public ::testing::Test {
   void console(int width, int window_rows, int buffer_rows, int cursor_row = 0) {
     fake::make_console(width, window_rows, buffer_rows, cursor_row);
     fake::state().stdin_is_console = true;
-    qz::probe_console(options);
+    qz::probe_console(state);
     options.pause = 1;
     options.columns.ids[0] = qz::COLUMN_NAME;
     options.columns.count = 1;
@@ -46,7 +47,7 @@ class PagerTest : public ::testing::Test {
     for (std::uint16_t code : codes) fake::state().input.push_back(fake::key_down(code));
   }
 
-  void run() { qz::run_pager(options, list.open()); }
+  void run() { qz::run_pager(options, state, list.open()); }
 
   // The screen row y starts with "item k" (and nothing more of a name).
   static std::u16string row(int y) {
@@ -66,6 +67,7 @@ class PagerTest : public ::testing::Test {
   }
 
   qz::Options options;
+  qz::RunState state;
   ListBuilder list{{qz::COLUMN_NAME}};
 };
 
@@ -79,8 +81,8 @@ TEST_F(PagerTest, FewItemsAreDrawnAndTheViewEndsAtOnce) {
   EXPECT_EQ(fake::state().cell_row_writes, 3u);
   EXPECT_EQ(fake::state().console_byte_writes,
             (std::vector<std::string>{STATUS, std::string(62, ' ')}));
-  EXPECT_FALSE(options.pager.line_active);
-  EXPECT_TRUE(options.pager.line_cells.empty());
+  EXPECT_FALSE(state.pager.line_active);
+  EXPECT_TRUE(state.pager.line_cells.empty());
 }
 
 TEST_F(PagerTest, OnePageLessTheStatusLineStillEndsAtOnce) {
@@ -149,6 +151,7 @@ TEST_F(PagerTest, UnlistedKeysPageDown) {
   for (std::uint16_t key : {VK_MENU, VK_NEXT, VK_F1, std::uint16_t{'A'}, std::uint16_t{'7'}}) {
     fake::reset();
     options = qz::Options{};
+    state = qz::RunState{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(80, 25, 300);
     items(100);
@@ -175,6 +178,7 @@ TEST_F(PagerTest, WideRowWaitsAndScrollsFiveAtATimeToItsEnd) {
   for (const auto& c : cases) {
     fake::reset();
     options = qz::Options{};
+    state = qz::RunState{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(20, 25, 300);
     list.add({{qz::COLUMN_NAME, u"short"}}).add({{qz::COLUMN_NAME, wide}});
@@ -224,10 +228,11 @@ TEST_F(PagerTest, AvailableOnlyWithAConsoleOnBothSides) {
   for (const auto& c : cases) {
     fake::reset();
     options = qz::Options{};
+    state = qz::RunState{};
     if (c.output) fake::make_console(80, 25, 300);
     fake::state().stdin_is_console = c.input;
-    qz::probe_console(options);
-    EXPECT_EQ(qz::pager_available(options), c.available) << c.output << c.input;
+    qz::probe_console(state);
+    EXPECT_EQ(qz::pager_available(state), c.available) << c.output << c.input;
   }
 }
 

@@ -1,17 +1,18 @@
 // Reply dispatch, the version-1 lines and their re-sort by path, the result
 // count of both versions, and broken version-1 lists.
-#include "service/reply.h"
+#include "writers/reply.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fake_os.h"
-#include "output/console_text.h"
-#include "service/result_list_v1.h"
+#include "model/options.h"
+#include "model/run_state.h"
 #include "service_list_bytes.h"
+#include "sinks/console_text.h"
+#include "wire/result_list_v1.h"
 
 namespace qz {
 namespace {
@@ -45,7 +46,7 @@ class Reply : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    probe_console(options);
+    probe_console(state);
   }
 
   // Hands the message to the reply procedure as the system would.
@@ -54,18 +55,20 @@ class Reply : public testing::Test {
     message.code = code;
     message.size = static_cast<std::uint32_t>(block.size());
     message.data = data_of(block);
-    return reply_window_proc(&options, message);
+    return reply_window_proc(&reply, message);
   }
   bool deliver(std::uintptr_t code, const Bytes& bytes) {
     return deliver(code, exact_prefix(bytes.bytes, bytes.size()));
   }
 
   std::string output() {
-    flush_output(options);
+    flush_output(state);
     return fake::state().stdout_bytes;
   }
 
   Options options;
+  RunState state;
+  ReplyTarget reply{options, state};
 };
 
 TEST_F(Reply, VersionOneLinesArePathBackslashName) {
@@ -224,7 +227,7 @@ TEST_F(Reply, VersionOneTruncatedAtEveryLength) {
   for (std::size_t length = 0; length <= list.bytes.size(); ++length) {
     SCOPED_TRACE(length);
     fake::reset();
-    probe_console(options);
+    probe_console(state);
     deliver(REPLY_LIST_V1, exact_prefix(list.bytes, length));
     const std::string text = output();
     std::size_t lines = 0;
@@ -254,7 +257,7 @@ TEST_F(Reply, VersionOneTextsOutsideOrUnterminated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fake::reset();
-    probe_console(options);
+    probe_console(state);
     Bytes list = list_v1(1, {{0, u"pa", u"name"}});  // name at 40, path at 50, 56 bytes
     if (c.name_offset != 0) list.patch_u32(32, c.name_offset);
     if (c.path_offset != 0) list.patch_u32(36, c.path_offset);

@@ -1,13 +1,13 @@
 // The version-2 result list: locating values by the list's own flags, and
 // never reading outside the message however the list is broken.
-#include "service/result_list.h"
+#include "wire/result_list.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "output/columns.h"
+#include "model/columns.h"
 #include "service_list_bytes.h"
 
 namespace qz {

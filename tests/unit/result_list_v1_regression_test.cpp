@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "service/result_list_v1.h"
 #include "service_list_bytes.h"
+#include "wire/result_list_v1.h"
 
 namespace qz {
 namespace {

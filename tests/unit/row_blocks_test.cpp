@@ -2,7 +2,7 @@
 // byte what the writing thread alone produces, whatever the rows hold, and a
 // run must end cleanly when the reader goes, a thread cannot start, or a
 // write fails.
-#include "output/row_blocks.h"
+#include "writers/row_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "app/options.h"
-#include "export/export_formats.h"
-#include "export/export_writer.h"
 #include "fake_os.h"
 #include "list_builder.h"
-#include "output/console_text.h"
-#include "output/format.h"
-#include "output/row_writer.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "sinks/export_writer.h"
+#include "writers/export_formats.h"
+#include "writers/format.h"
+#include "writers/row_writer.h"
 
 namespace qz {
 namespace {
@@ -109,8 +110,9 @@ class RowBlocksTest : public ::testing::Test {
                             int workers) {
     reset();
     Options options;
+    RunState state;
     options.row_workers = workers;
-    probe_console(options);
+    probe_console(state);
     options.output_format = format;
     options.columns = ColumnList{};
     for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE, COLUMN_DATE_MODIFIED,
@@ -120,15 +122,15 @@ class RowBlocksTest : public ::testing::Test {
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
     if (format == OUTPUT_CONSOLE) {
-      write_rows(options, list, 0, list.item_count);
-      flush_output(options);
+      write_rows(options, state, list, 0, list.item_count);
+      flush_output(state);
       return fake::state().stdout_bytes;
     }
-    export_open(options, FILE_NAME);
-    export_start(options);
-    export_format_setup(options);
-    write_rows(options, list, 0, list.item_count);
-    export_close(options);
+    export_open(state, FILE_NAME);
+    export_start(state, export_code_page(options.output_format));
+    export_format_setup(options, state);
+    write_rows(options, state, list, 0, list.item_count);
+    export_close(state);
     return fake::state().files[FILE_KEY].bytes;
   }
 };
@@ -222,8 +224,9 @@ TEST_F(RowBlocksTest, WorkersThatCannotStartLeaveTheRowsToTheWritingThread) {
   for (const Case c : {Case{3, 0}, Case{2, 1}}) {
     reset();
     Options options;
+    RunState state;
     options.row_workers = 3;
-    probe_console(options);
+    probe_console(state);
     for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE, COLUMN_DATE_MODIFIED,
                              COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES, COLUMN_RUN_COUNT}) {
       options.columns.ids[options.columns.count++] = id;
@@ -231,11 +234,11 @@ TEST_F(RowBlocksTest, WorkersThatCannotStartLeaveTheRowsToTheWritingThread) {
     fake::state().thread_starts_failing = c.failing;
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
-    write_rows(options, list, 0, list.item_count);
-    flush_output(options);
+    write_rows(options, state, list, 0, list.item_count);
+    flush_output(state);
     EXPECT_EQ(fake::state().threads_started, c.started);
     EXPECT_TRUE(fake::state().stdout_bytes == alone);
-    EXPECT_EQ(options.rows_written, static_cast<std::int32_t>(ROWS));
+    EXPECT_EQ(state.rows_written, static_cast<std::int32_t>(ROWS));
   }
 }
 
@@ -249,15 +252,16 @@ TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
     reset();
     fake::state().stdout_capacity = 300000;
     Options options;
+    RunState state;
     options.row_workers = workers;
-    probe_console(options);
+    probe_console(state);
     options.columns.ids[options.columns.count++] = COLUMN_NAME;
     options.columns.ids[options.columns.count++] = COLUMN_SIZE;
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
-    write_rows(options, list, 0, list.item_count);
-    flush_output(options);
-    EXPECT_TRUE(options.console.output_closed);
+    write_rows(options, state, list, 0, list.item_count);
+    flush_output(state);
+    EXPECT_TRUE(state.console.output_closed);
     return Run{fake::state().stdout_bytes, fake::state().stdout_write_calls};
   };
   const Run alone = run(0);
@@ -271,16 +275,17 @@ TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
 TEST_F(RowBlocksTest, AFailedExportWriteEndsTheRunWithItsErrorAndNoWorkerLeft) {
   const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
   Options options;
+  RunState state;
   options.row_workers = 3;
-  probe_console(options);
+  probe_console(state);
   options.output_format = OUTPUT_TXT;
-  export_open(options, FILE_NAME);
-  export_start(options);
-  export_format_setup(options);
+  export_open(state, FILE_NAME);
+  export_start(state, export_code_page(options.output_format));
+  export_format_setup(options, state);
   fake::state().files[FILE_KEY].fail_writes = true;
   const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                 static_cast<std::uint32_t>(bytes.size()));
-  EXPECT_THROW(write_rows(options, list, 0, list.item_count), fake::ExitCalled);
+  EXPECT_THROW(write_rows(options, state, list, 0, list.item_count), fake::ExitCalled);
   EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{10});
   EXPECT_EQ(fake::state().threads_started, 3u);
 }
@@ -296,14 +301,15 @@ TEST_F(RowBlocksTest, AllocationsDoNotGrowWithTheRows) {
     const ResultListV2 list = builder.open();
     reset();
     Options options;
+    RunState state;
     options.row_workers = 2;
-    probe_console(options);
+    probe_console(state);
     options.columns.ids[options.columns.count++] = COLUMN_NAME;
     options.columns.ids[options.columns.count++] = COLUMN_SIZE;
     options.columns.ids[options.columns.count++] = COLUMN_DATE_MODIFIED;
     fake::state().stdout_bytes.reserve(4 << 20);  // the double's own, not counted
     alloctest::start();
-    write_rows(options, list, 0, list.item_count);
+    write_rows(options, state, list, 0, list.item_count);
     const int allocations = alloctest::stop();
     EXPECT_EQ(fake::state().threads_started, 2u);
     return allocations;

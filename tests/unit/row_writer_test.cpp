@@ -1,15 +1,16 @@
-#include "output/row_writer.h"
+#include "writers/row_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fake_os.h"
 #include "list_builder.h"
-#include "output/console_text.h"
-#include "output/format.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "writers/format.h"
 
 namespace {
 
@@ -35,13 +36,14 @@ class RowWriterTest : public ::testing::Test {
 
   // Probes, writes every row of the list and returns standard output.
   std::string rows(ListBuilder& builder, std::uint32_t first = 0, std::uint32_t count = 1000) {
-    qz::probe_console(options);
-    qz::write_rows(options, builder.open(), first, count);
-    qz::flush_output(options);
+    qz::probe_console(state);
+    qz::write_rows(options, state, builder.open(), first, count);
+    qz::flush_output(state);
     return fake::state().stdout_bytes;
   }
 
   qz::Options options;
+  qz::RunState state;
 };
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
@@ -53,7 +55,7 @@ TEST_F(RowWriterTest, NameAndSizeOnTheGrid) {
   list.add({{COLUMN_NAME, std::u16string(45, u'n')}, {COLUMN_SIZE, 1234}});
   EXPECT_EQ(rows(list), "report.txt" + spaces(20) + " " + spaces(9) + "1,234\r\n" +
                             std::string(45, 'n') + " " + "1,234\r\n");
-  EXPECT_EQ(options.rows_written, 2);
+  EXPECT_EQ(state.rows_written, 2);
 }
 
 TEST_F(RowWriterTest, OverlongValueIsAbsorbedByLaterFill) {
@@ -108,6 +110,7 @@ TEST_F(RowWriterTest, LeadingZerosOnlyWithGroupingOff) {
   for (const auto& c : cases) {
     fake::reset();
     options = qz::Options{};
+    state = qz::RunState{};
     options.digit_grouping = c.grouping;
     options.size_leading_zero = c.size_zero;
     options.run_count_leading_zero = c.count_zero;
@@ -160,11 +163,11 @@ TEST_F(RowWriterTest, ChosenRangeOfRows) {
   ListBuilder list({COLUMN_NAME});
   for (const char16_t* name : {u"a", u"b", u"c"}) list.add({{COLUMN_NAME, name}});
   EXPECT_EQ(rows(list, 1, 1), "b\r\n");
-  EXPECT_EQ(options.rows_written, 1);
+  EXPECT_EQ(state.rows_written, 1);
   fake::state().stdout_bytes.clear();
   EXPECT_EQ(rows(list, 1, 0), "");
   EXPECT_EQ(rows(list, 3, 5), "");
-  EXPECT_EQ(options.rows_written, 0);
+  EXPECT_EQ(state.rows_written, 0);
   EXPECT_EQ(rows(list, 2, 5), "c\r\n");
 }
 
@@ -175,9 +178,9 @@ TEST_F(RowWriterTest, RecordsPastTheMessageAreNotWritten) {
   EXPECT_EQ(rows(list), "a\r\nb\r\nc\r\n");
   fake::state().stdout_bytes.clear();
   // The header and the first two records only.
-  qz::write_rows(options, list.open(20 + 2 * 8 + 4), 0, 10);
-  qz::flush_output(options);
-  EXPECT_EQ(options.rows_written, 2);
+  qz::write_rows(options, state, list.open(20 + 2 * 8 + 4), 0, 10);
+  qz::flush_output(state);
+  EXPECT_EQ(state.rows_written, 2);
   EXPECT_EQ(fake::state().stdout_bytes, "\r\n\r\n");
 }
 
@@ -187,8 +190,8 @@ TEST_F(RowWriterTest, ClosedReaderStopsTheRows) {
   ListBuilder list({COLUMN_NAME});
   for (int i = 0; i < 20000; ++i) list.add({{COLUMN_NAME, u"some name"}});
   rows(list);
-  EXPECT_TRUE(options.console.output_closed);
-  EXPECT_LT(options.rows_written, 20000);
+  EXPECT_TRUE(state.console.output_closed);
+  EXPECT_LT(state.rows_written, 20000);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 100u);
 }
 
@@ -198,7 +201,7 @@ TEST_F(RowWriterTest, ExportFormatsWriteTheirOwnRows) {
   ListBuilder list({qz::COLUMN_FILENAME});
   list.add({{qz::COLUMN_FILENAME, u"C:\\one"}}).add({{qz::COLUMN_FILENAME, u"C:\\two"}});
   const std::string out = rows(list);
-  EXPECT_EQ(options.rows_written, 2);
+  EXPECT_EQ(state.rows_written, 2);
   EXPECT_LT(out.find("C:\\one"), out.find("C:\\two"));
   EXPECT_NE(out.find("C:\\two"), std::string::npos);
 }
@@ -234,7 +237,7 @@ TEST_F(RowWriterTest, ColourCoversFillAndValueOnly) {
                                                0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 7,    7};
   EXPECT_EQ(row.attributes, expected);
   EXPECT_EQ(fake::state().attribute_calls, (std::vector<std::uint16_t>{0x1E, 7}));
-  EXPECT_FALSE(options.console.column_color_active);
+  EXPECT_FALSE(state.console.column_color_active);
 }
 
 TEST_F(RowWriterTest, HighlightReturnsToTheColumnColour) {

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "cmdline/run_count_command.h"
 #include "fake_os.h"
-#include "output/console_text.h"
+#include "model/options.h"
+#include "model/run_state.h"
 #include "service_exit.h"
+#include "sinks/console_text.h"
+#include "wire/run_count_message.h"
 
 namespace qz {
 namespace {
@@ -35,7 +38,7 @@ class RunCount : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    probe_console(options);
+    probe_console(state);
   }
 
   // The arguments after the program's name; the first is the current token.
@@ -53,11 +56,12 @@ class RunCount : public testing::Test {
   }
 
   std::string output() {
-    flush_output(options);
+    flush_output(state);
     return fake::state().stdout_bytes;
   }
 
   Options options;
+  RunState state;
   std::u16string text;
   CommandLine line;
   RunCountMessage message;
@@ -138,7 +142,7 @@ TEST_F(RunCount, MissingParameterIsErrorFour) {
 TEST_F(RunCount, NoServiceIsErrorEightWithoutWaiting) {
   options.timeout = 5000;
   read(u"-inc-run-count x");
-  EXPECT_EQ(exit_code_of([&] { send_run_count_message(options, message); }), 8u);
+  EXPECT_EQ(exit_code_of([&] { send_run_count_message(options, state, message); }), 8u);
   EXPECT_TRUE(fake::state().sleeps.empty());
   EXPECT_TRUE(fake::state().sent.empty());
 }
@@ -152,7 +156,7 @@ TEST_F(RunCount, GetFormWritesTheAnswerWithoutALineBreak) {
     SetUp();
     const os::WindowHandle service = add_service(c.answer);
     read(u"-get-run-count D:\\x");
-    send_run_count_message(options, message);
+    send_run_count_message(options, state, message);
     EXPECT_EQ(output(), c.expected);
     ASSERT_EQ(fake::state().sent.size(), 1u);
     const fake::SentMessage& sent = fake::state().sent[0];
@@ -168,7 +172,7 @@ TEST_F(RunCount, SetAndIncrementWriteNothing) {
   add_service(5);
   for (const char16_t* arguments : {u"-set-run-count x 3", u"-inc-run-count x"}) {
     read(arguments);
-    send_run_count_message(options, message);
+    send_run_count_message(options, state, message);
   }
   EXPECT_EQ(output(), "");
   ASSERT_EQ(fake::state().sent.size(), 2u);
@@ -183,9 +187,9 @@ TEST_F(RunCount, InstanceNameChoosesTheService) {
   std::u16string instance = u"work";
   std::copy(instance.begin(), instance.end(), options.instance);
   read(u"-get-run-count x");
-  send_run_count_message(options, message);
+  send_run_count_message(options, state, message);
   EXPECT_EQ(output(), "9");
-  EXPECT_EQ(options.service_window, work);
+  EXPECT_EQ(state.service_window, work);
 }
 
 }  // namespace

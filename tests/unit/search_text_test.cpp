@@ -1,11 +1,11 @@
-#include "service/search_text.h"
+#include "model/search_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/options.h"
 #include "fake_os.h"
+#include "model/options.h"
 
 namespace {
 

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fake_os.h"
-#include "output/columns.h"
-#include "output/console_text.h"
-#include "service/query.h"
-#include "service/reply.h"
+#include "model/columns.h"
+#include "model/options.h"
+#include "model/run_state.h"
 #include "service_exit.h"
+#include "sinks/console_text.h"
+#include "wire/query.h"
+#include "writers/reply.h"
 
 namespace qz {
 namespace {
@@ -29,53 +30,55 @@ class ReplyWindow : public testing::Test {
  protected:
   void SetUp() override { fake::reset(); }
   Options options;
+  RunState state;
+  ReplyTarget reply{options, state};
 };
 
 TEST_F(ReplyWindow, RegistersTheClassOnceAndOpensTheFilter) {
-  const os::WindowHandle window = create_reply_window(options);
+  const os::WindowHandle window = create_reply_window(state, reply);
   ASSERT_NE(window, 0u);
-  EXPECT_EQ(options.reply_window, window);
+  EXPECT_EQ(state.reply_window, window);
   EXPECT_EQ(fake::state().registered_classes, std::vector<std::u16string>{u"IPCTEST"});
   EXPECT_EQ(fake::state().windows.at(window).class_name, u"IPCTEST");
   EXPECT_EQ(fake::state().message_filter_calls, std::vector<os::WindowHandle>{window});
-  EXPECT_NE(options.user32_module, 0u);
+  EXPECT_NE(state.user32_module, 0u);
   // The class exists now: a second window does not register it again.
-  Options second;
-  EXPECT_NE(create_reply_window(second), 0u);
+  RunState second;
+  EXPECT_NE(create_reply_window(second, reply), 0u);
   EXPECT_EQ(fake::state().registered_classes.size(), 1u);
 }
 
 TEST_F(ReplyWindow, RepliesReachTheHandlerWithTheOptions) {
-  probe_console(options);
+  probe_console(state);
   options.get_result_count = 1;
-  const os::WindowHandle window = create_reply_window(options);
+  const os::WindowHandle window = create_reply_window(state, reply);
   // A version-1 list: total_results 12 at offset 8, no items.
   std::vector<unsigned char> list(28, 0);
   list[8] = 12;
   EXPECT_EQ(fake::deliver_copy_data(window, REPLY_LIST_V1, list), 1);
-  flush_output(options);
+  flush_output(state);
   EXPECT_EQ(fake::state().stdout_bytes, "12\r\n");
 }
 
 TEST_F(ReplyWindow, MissingLibraryOrFunctionIsNoError) {
   fake::state().has_message_filter = false;
-  EXPECT_NE(create_reply_window(options), 0u);
+  EXPECT_NE(create_reply_window(state, reply), 0u);
   EXPECT_TRUE(fake::state().message_filter_calls.empty());
 
   fake::reset();
   fake::state().user32_loads = false;
-  Options without;
-  EXPECT_NE(create_reply_window(without), 0u);
+  RunState without;
+  EXPECT_NE(create_reply_window(without, reply), 0u);
   EXPECT_EQ(without.user32_module, 0u);
   EXPECT_TRUE(fake::state().message_filter_calls.empty());
 }
 
 TEST_F(ReplyWindow, FailuresAreFatal) {
   fake::state().register_fails = true;
-  EXPECT_EQ(exit_code_of([&] { create_reply_window(options); }), 1u);
+  EXPECT_EQ(exit_code_of([&] { create_reply_window(state, reply); }), 1u);
   fake::reset();
   fake::state().create_window_fails = true;
-  EXPECT_EQ(exit_code_of([&] { create_reply_window(options); }), 2u);
+  EXPECT_EQ(exit_code_of([&] { create_reply_window(state, reply); }), 2u);
 }
 
 // ---- finding the service ---------------------------------------------------
@@ -113,7 +116,7 @@ class WaitLoop : public testing::Test {
 
   void SetUp() override {
     fake::reset();
-    options.reply_window = 0x4242;
+    state.reply_window = 0x4242;
     options.columns.ids[0] = COLUMN_FILENAME;
     options.columns.count = 1;
     options.search_text = {u'a', 0};
@@ -141,7 +144,7 @@ class WaitLoop : public testing::Test {
   }
 
   std::uint32_t run_to_exit() {
-    return exit_code_of([this] { connect_and_query(options); });
+    return exit_code_of([this] { connect_and_query(options, state); });
   }
 
   std::vector<std::uint32_t> pauses(std::size_t count) const {
@@ -149,6 +152,8 @@ class WaitLoop : public testing::Test {
   }
 
   Options options;
+  RunState state;
+  ReplyTarget reply{options, state};
   std::uint32_t start_ticks = 1000;
   std::vector<std::string> trace;
 };
@@ -180,9 +185,9 @@ TEST_F(WaitLoop, NoTimeOutSendsWithoutAnyReadinessQuery) {
   // A loading service is not asked: there is no time to wait with.
   const os::WindowHandle service =
       add_service([](const std::string& what) { return what == "status 401" ? 0 : 1; });
-  connect_and_query(options);
+  connect_and_query(options, state);
   EXPECT_EQ(trace, Trace{"0 v2"});
-  EXPECT_EQ(options.service_window, service);
+  EXPECT_EQ(state.service_window, service);
   EXPECT_TRUE(fake::state().sleeps.empty());
 }
 
@@ -205,7 +210,7 @@ TEST_F(WaitLoop, ReadinessIsAskedOnlyWhenTheStatusIsPositive) {
       if (what == "status 401") return c.status401;
       return 1;
     });
-    connect_and_query(options);
+    connect_and_query(options, state);
     EXPECT_EQ(trace, c.expected) << c.status0;
   }
 }
@@ -216,7 +221,7 @@ TEST_F(WaitLoop, LoadingServiceIsPolledEveryTenMilliseconds) {
     if (what == "status 401") return now() >= 50 ? 1 : 0;
     return 1;
   });
-  connect_and_query(options);
+  connect_and_query(options, state);
   expect_rounds(trace, 0, 6, true);
   EXPECT_EQ(trace.back(), "50 v2");
   EXPECT_EQ(trace.size(), 6 * 3 + 1u);
@@ -233,7 +238,7 @@ TEST_F(WaitLoop, LoadingIsBoundedByTheTimeOut) {
     if (what == "status 401") return now() > 5000 ? 1 : 0;
     return 1;
   });
-  connect_and_query(options);
+  connect_and_query(options, state);
   expect_rounds(trace, 0, 30, true);
   EXPECT_EQ(trace.size(), 30 * 3 + 1u);
   EXPECT_EQ(trace.back(), "300 v2");
@@ -314,7 +319,7 @@ TEST_F(WaitLoop, QueryVersionsFollowTheMask) {
     options.ipc_versions = c.mask;
     add_service([&c](const std::string& what) { return what == "v2" ? c.v2 : c.v1; });
     if (c.exit == 0) {
-      connect_and_query(options);
+      connect_and_query(options, state);
     } else {
       EXPECT_EQ(run_to_exit(), c.exit);
     }
@@ -332,7 +337,7 @@ TEST_F(WaitLoop, VflProbesAreSentOnceAfterReadinessAndBeforeTheQuery) {
     if (what == "v2" || what == "v1") return ++queries > 2 ? 1 : 0;
     return 0;
   });
-  connect_and_query(options);
+  connect_and_query(options, state);
   EXPECT_EQ(trace, (Trace{"0 status 0", "0 status 1", "0 probe 1", "0 probe 4", "0 probe 3",
                           "0 probe 6", "0 v2", "0 v1",  //
                           "10 status 0", "10 status 1", "10 v2"}));
@@ -349,7 +354,7 @@ TEST_F(WaitLoop, ProbesWithoutTimeOutAndOnlyForVfl) {
     trace.clear();
     options.output_format = format;
     add_service([](const std::string&) { return 1; });
-    connect_and_query(options);
+    connect_and_query(options, state);
     const Trace expected = format == OUTPUT_VFL
                                ? Trace{"0 probe 1", "0 probe 4", "0 probe 3", "0 probe 6", "0 v2"}
                                : Trace{"0 v2"};
@@ -363,16 +368,18 @@ class MessageLoop : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    probe_console(options);
+    probe_console(state);
     options.get_result_count = 1;
-    create_reply_window(options);
+    create_reply_window(state, reply);
   }
   Options options;
+  RunState state;
+  ReplyTarget reply{options, state};
 };
 
 TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
   os::post_quit();
-  fake::post_copy_data(options.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
+  fake::post_copy_data(state.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
   run_message_loop();
   // The list behind the quit message is never handled.
   EXPECT_EQ(fake::state().queue.size(), 1u);
@@ -382,16 +389,16 @@ TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
 TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
   std::vector<unsigned char> list(20, 0);
   list[0] = 3;  // total_results
-  fake::post_copy_data(options.reply_window, 5, {1, 2, 3});
-  fake::post_copy_data(options.reply_window, REPLY_LIST_V2, list);
+  fake::post_copy_data(state.reply_window, 5, {1, 2, 3});
+  fake::post_copy_data(state.reply_window, REPLY_LIST_V2, list);
   run_message_loop();
-  flush_output(options);
+  flush_output(state);
   EXPECT_EQ(fake::state().stdout_bytes, "3\r\n");
   EXPECT_TRUE(fake::state().queue.empty());
 }
 
 TEST_F(MessageLoop, WaitsWhileNoReplyHasCome) {
-  fake::post_copy_data(options.reply_window, 5, {});
+  fake::post_copy_data(state.reply_window, 5, {});
   EXPECT_THROW(run_message_loop(), fake::WouldBlock);
   EXPECT_EQ(fake::state().quit_posts, 0u);
 }

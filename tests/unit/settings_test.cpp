@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fake_os.h"
+#include "model/options.h"
 
 namespace {
 

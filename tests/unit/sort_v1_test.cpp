@@ -1,4 +1,4 @@
-#include "service/sort_v1.h"
+#include "wire/sort_v1.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "cmdline/fatal.h"
+#include "app/run.h"
 #include "cmdline/switch_table.h"
 #include "fake_os.h"
-#include "output/console_text.h"
-#include "service/search_text.h"
+#include "model/fatal.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "model/search_text.h"
+#include "sinks/console_text.h"
 
 namespace switch_test {
 
@@ -23,11 +25,12 @@ class SwitchTableTest : public ::testing::Test {
   void SetUp() override {
     fake::reset();
     options = Options();
-    probe_console(options);
+    state = RunState();
+    probe_console(state);
     init_search_buffers(options);
-    set_fatal_context(&options);
+    install_fatal_hooks(state);
   }
-  void TearDown() override { set_fatal_context(nullptr); }
+  void TearDown() override { remove_fatal_hooks(); }
 
   // Hands every token of args to the table, as the run sequence does.
   TokenResult apply(const std::u16string& args) {
@@ -35,7 +38,7 @@ class SwitchTableTest : public ::testing::Test {
     CommandLine line;
     line.pos = text.c_str();
     while (read_token(line)) {
-      if (handle_token(options, line) == TokenResult::END_RUN) return TokenResult::END_RUN;
+      if (handle_token(options, state, line) == TokenResult::END_RUN) return TokenResult::END_RUN;
     }
     return TokenResult::CONTINUE;
   }
@@ -59,6 +62,7 @@ class SwitchTableTest : public ::testing::Test {
   }
 
   Options options;
+  RunState state;
   std::u16string text;
 };
 

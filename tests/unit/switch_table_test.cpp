@@ -312,7 +312,7 @@ TEST_F(SwitchTableTest, ClearSettingsDeletesTheFileAndEndsTheLoop) {
   EXPECT_EQ(apply(u"-clear-settings -case"), TokenResult::END_RUN);
   EXPECT_EQ(options.match_case, 0u);
   EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{"C:\\qz\\qz.ini"});
-  flush_output(options);
+  flush_output(state);
   EXPECT_EQ(fake::state().stdout_bytes, "Settings saved.\r\n");
 }
 

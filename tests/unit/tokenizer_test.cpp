@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_ops.h"
 #include "fake_os.h"
 
 namespace {

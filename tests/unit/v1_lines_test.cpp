@@ -1,19 +1,20 @@
 // Version-1 lines formatted on worker threads: byte for byte what the
 // writing thread alone writes, in either order, whatever the records hold.
-#include "service/v1_lines.h"
+#include "writers/v1_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fake_os.h"
-#include "output/console_text.h"
-#include "output/row_blocks.h"
-#include "service/reply.h"
-#include "service/result_list_v1.h"
+#include "model/options.h"
+#include "model/run_state.h"
 #include "service_list_bytes.h"
+#include "sinks/console_text.h"
+#include "wire/result_list_v1.h"
+#include "writers/reply.h"
+#include "writers/row_blocks.h"
 
 namespace qz {
 namespace {
@@ -58,12 +59,13 @@ std::vector<unsigned char> v1_list() {
 std::string lines(const std::vector<unsigned char>& bytes, std::uint32_t sort, int workers) {
   fake::reset();
   Options options;
+  RunState state;
   options.row_workers = workers;
   options.sort = sort;
-  probe_console(options);
-  print_result_list_v1(options, reinterpret_cast<const std::byte*>(bytes.data()),
+  probe_console(state);
+  print_result_list_v1(options, state, reinterpret_cast<const std::byte*>(bytes.data()),
                        static_cast<std::uint32_t>(bytes.size()));
-  flush_output(options);
+  flush_output(state);
   return fake::state().stdout_bytes;
 }
 
@@ -110,13 +112,14 @@ TEST(V1Lines, AReaderThatGoesStopsTheLines) {
     fake::reset();
     fake::state().stdout_capacity = 100000;
     Options options;
+    RunState state;
     options.row_workers = workers;
     options.sort = 3;
-    probe_console(options);
-    print_result_list_v1(options, reinterpret_cast<const std::byte*>(bytes.data()),
+    probe_console(state);
+    print_result_list_v1(options, state, reinterpret_cast<const std::byte*>(bytes.data()),
                          static_cast<std::uint32_t>(bytes.size()));
-    flush_output(options);
-    EXPECT_TRUE(options.console.output_closed);
+    flush_output(state);
+    EXPECT_TRUE(state.console.output_closed);
     outputs[workers != 0] = fake::state().stdout_bytes;
     writes[workers != 0] = fake::state().stdout_write_calls;
   }

@@ -1,4 +1,4 @@
-#include "output/wide_division.h"
+#include "base/wide_division.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,11 @@
+// The help text: the program's own summary of its switches.
+#pragma once
+
+namespace qz {
+
+struct RunState;
+
+// Every line of the help, through write_text.
+void print_help(RunState& state);
+
+}  // namespace qz

@@ -1,0 +1,67 @@
+// What the user asked for: every option, from the settings file and the
+// command line, and the search text they make. What a run holds while it
+// goes on lives beside it, in RunState.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/columns.h"
+
+namespace qz {
+
+inline constexpr int TEXT_FIELD_UNITS = 260;     // names, paths, formatted values
+inline constexpr int SEARCH_TEXT_UNITS = 65536;  // SearchText and FilterText
+
+struct Options {
+  // Matching.
+  std::uint32_t match_case = 0;
+  std::uint32_t match_whole_word = 0;
+  std::uint32_t match_path = 0;
+  std::uint32_t match_diacritics = 0;
+
+  // Service.
+  char16_t instance[TEXT_FIELD_UNITS] = {};
+  std::uint32_t max_results = 0xFFFFFFFFu;
+  std::uint32_t offset = 0;
+  std::uint32_t timeout = 0;
+  std::uint32_t ipc_versions = 0xFFFFFFFFu;
+
+  // Run control.
+  std::uint32_t empty_search_help = 0;
+  std::uint32_t hide_empty_search_results = 0;
+  std::uint32_t save_settings = 0;
+  std::uint32_t get_result_count = 0;
+
+  // Presentation.
+  std::uint32_t sort = 1;
+  std::int32_t sort_ascending = 0;
+  std::uint32_t highlight = 0;
+  std::uint32_t highlight_color = 10;
+  std::uint32_t digit_grouping = 1;
+  std::uint32_t size_leading_zero = 0;
+  std::uint32_t run_count_leading_zero = 0;
+  std::uint32_t size_format = 1;
+  std::uint32_t date_format = 0;
+  std::uint32_t pause = 0;
+  std::int32_t output_format = OUTPUT_CONSOLE;
+
+  ColumnList columns;
+  std::int32_t column_widths[COLUMN_COUNT] = {47, 30, 47, 47, 30, 47, 4,  14,
+                                              16, 16, 16, 4,  30, 6,  16, 16};
+  std::uint16_t column_colors[COLUMN_COUNT] = {};
+  std::uint16_t column_color_set[COLUMN_COUNT] = {};
+
+  // Search text: written through search_pos, never at or past unit 65535
+  // while the command line is read; terminated afterwards.
+  std::vector<char16_t> search_text;
+  std::size_t search_pos = 0;
+  // Filter text: always terminated.
+  std::vector<char16_t> filter_text;
+
+  // Threads that format a long run of rows beside the one that writes them
+  // (0: as many as the processors allow, up to four).
+  std::int32_t row_workers = 0;
+};
+
+}  // namespace qz

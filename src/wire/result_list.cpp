@@ -1,0 +1,188 @@
+#include "wire/result_list.h"
+
+#include <bit>
+
+#include "base/wire_bytes.h"
+
+namespace qz {
+
+constexpr std::uint32_t column_request_bits[16] = {0x4,   0x1,   0x2,   0x8000, 0x2000, 0x4000,
+                                                   0x8,   0x10,  0x20,  0x40,   0x80,   0x100,
+                                                   0x200, 0x400, 0x800, 0x1000};
+
+namespace {
+
+constexpr std::uint32_t HEADER_BYTES = 20;
+constexpr std::uint32_t ITEM_BYTES = 8;
+
+// Bits of values that are texts (count, units, terminator) or 32-bit
+// numbers; every other known bit is a 64-bit number.
+constexpr std::uint32_t TEXT_BITS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x4000 | 0x8000;
+constexpr std::uint32_t U32_BITS = 0x100 | 0x400;
+constexpr std::uint32_t LAST_BIT = 0x8000;
+
+bool is_text_column(std::uint32_t column) {
+  return column < 16 && (column_request_bits[column] & TEXT_BITS) != 0;
+}
+
+// Bytes the value needs to count as carried: for a text its count and
+// units (a missing terminator is tolerated), for a number the number.
+std::uint64_t carried_bytes(const std::byte* data, std::uint64_t place, std::uint32_t bit) {
+  if ((bit & TEXT_BITS) != 0) return 4 + 2 * static_cast<std::uint64_t>(load_u32(data + place));
+  return (bit & U32_BITS) != 0 ? 4 : 8;
+}
+
+// Bytes to step over a value (a text's terminator included), once its
+// count lies within.
+std::uint64_t step_bytes(const std::byte* data, std::uint64_t place, std::uint32_t bit) {
+  return carried_bytes(data, place, bit) + ((bit & TEXT_BITS) != 0 ? 2 : 0);
+}
+
+std::uint32_t header_width(std::uint32_t bit) { return (bit & TEXT_BITS) != 0 ? 4 : 0; }
+
+bool is_u64_column(std::uint32_t column) {
+  return column < 16 && (column_request_bits[column] & (TEXT_BITS | U32_BITS)) == 0;
+}
+
+bool is_u32_column(std::uint32_t column) {
+  return column < 16 && (column_request_bits[column] & U32_BITS) != 0;
+}
+
+// The column id of each request bit, by the bit's position.
+constexpr std::uint8_t kColumnOfBit[16] = {1, 2, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 4, 5, 3};
+
+std::uint32_t column_of_bit(std::uint32_t bit) { return kColumnOfBit[std::countr_zero(bit) & 15]; }
+
+// A text at a located place (its count), read in place when aligned.
+bool text_at(const ResultListV2& list, const std::byte* value, std::u16string_view& text,
+             std::u16string& scratch) {
+  if (value == nullptr) return false;
+  const std::byte* units = value + 4;
+  const std::size_t available = static_cast<std::size_t>(list.data + list.size - units) / 2;
+  const std::size_t length = terminated_length(units, available);
+  if (reinterpret_cast<std::uintptr_t>(units) % alignof(char16_t) == 0) {
+    text = std::u16string_view(reinterpret_cast<const char16_t*>(units), length);
+    return true;
+  }
+  scratch.resize(length);
+  for (std::size_t i = 0; i < length; ++i) scratch[i] = load_unit(units + 2 * i);
+  text = scratch;
+  return true;
+}
+
+bool u64_at(const std::byte* place, std::uint64_t& value) {
+  if (place == nullptr) return false;
+  value = load_u64(place);
+  return true;
+}
+
+bool u32_at(const std::byte* place, std::uint32_t& value) {
+  if (place == nullptr) return false;
+  value = load_u32(place);
+  return true;
+}
+
+}  // namespace
+
+ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size) {
+  ResultListV2 list;
+  list.data = data;
+  list.size = size;
+  if (data == nullptr || size < HEADER_BYTES) return list;
+  list.header_ok = true;
+  list.total_results = load_u32(data);
+  list.item_count = load_u32(data + 4);
+  list.request_flags = load_u32(data + 12);
+  const std::uint32_t fit = (size - HEADER_BYTES) / ITEM_BYTES;
+  list.items_in_bounds = list.item_count < fit ? list.item_count : fit;
+  return list;
+}
+
+std::uint32_t item_flags(const ResultListV2& list, std::uint32_t index) {
+  if (index >= list.items_in_bounds) return 0;
+  return load_u32(list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index));
+}
+
+const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std::uint32_t column) {
+  ItemValues values;
+  locate_values(list, index, values);
+  return values.at(column);
+}
+
+void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values) {
+  values.flags = 0;
+  values.present = 0;
+  if (index >= list.items_in_bounds) return;
+  const std::byte* record =
+      list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index);
+  values.flags = load_u32(record);
+  const std::uint64_t size = list.size;
+  std::uint64_t place = load_u32(record + 4);
+  for (std::uint32_t rest = list.request_flags & (2 * LAST_BIT - 1); rest != 0; rest &= rest - 1) {
+    const std::uint32_t bit = rest & (~rest + 1);
+    if (place + header_width(bit) > size) return;
+    if (carried_bytes(list.data, place, bit) <= size - place) {
+      const std::uint32_t column = column_of_bit(bit);
+      values.place[column] = list.data + place;
+      values.present |= 1u << column;
+    }
+    place += step_bytes(list.data, place, bit);
+  }
+}
+
+bool read_text(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
+               std::u16string_view& text, std::u16string& scratch) {
+  if (!is_text_column(column)) return false;
+  return text_at(list, locate_field(list, index, column), text, scratch);
+}
+
+bool read_u64(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
+              std::uint64_t& value) {
+  if (!is_u64_column(column)) return false;
+  return u64_at(locate_field(list, index, column), value);
+}
+
+bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
+              std::uint32_t& value) {
+  if (!is_u32_column(column)) return false;
+  return u32_at(locate_field(list, index, column), value);
+}
+
+bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_t column,
+                std::u16string_view& text, std::u16string& scratch) {
+  return is_text_column(column) && text_at(list, values.at(column), text, scratch);
+}
+
+bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& value) {
+  return is_u64_column(column) && u64_at(values.at(column), value);
+}
+
+namespace {
+
+// Columns (by id) whose values are texts.
+constexpr std::uint32_t text_columns() {
+  std::uint32_t columns = 0;
+  for (std::uint32_t column = 0; column < 16; ++column) {
+    if ((column_request_bits[column] & TEXT_BITS) != 0) columns |= 1u << column;
+  }
+  return columns;
+}
+constexpr std::uint32_t TEXT_COLUMNS = text_columns();
+
+}  // namespace
+
+bool texts_need_copies(const ItemValues& values) {
+  for (std::uint32_t texts = values.present & TEXT_COLUMNS; texts != 0; texts &= texts - 1) {
+    const auto column = static_cast<std::uint32_t>(std::countr_zero(texts));
+    if (reinterpret_cast<std::uintptr_t>(values.place[column] + 4) % alignof(char16_t) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool u32_value(const ItemValues& values, std::uint32_t column, std::uint32_t& value) {
+  return is_u32_column(column) && u32_at(values.at(column), value);
+}
+
+}  // namespace qz

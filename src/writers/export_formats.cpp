@@ -1,0 +1,258 @@
+// CSV, vfl, TXT, M3U and M3U8: the set-up that fixes columns and header,
+// the field probes, and one row per result item.
+#include "writers/export_formats.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/columns.h"
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/byte_row.h"
+#include "sinks/export_writer.h"
+#include "wire/result_list.h"
+#include "writers/format.h"
+
+namespace qz {
+namespace {
+
+constexpr std::u16string_view VFL_HEADER =
+    u"Filename,Size,Date Modified,Date Created,Attributes\r\n";
+constexpr std::uint32_t FOLDER_ATTRIBUTES = 16;
+// Quoted fields up to this many units are built on the stack.
+constexpr std::size_t QUOTED_STACK_UNITS = 1024;
+
+// The vfl value columns in their field order, and the WM_USER 411 probe
+// kind of each, which is also the order the probes are sent in.
+constexpr int VFL_VALUE_COUNT = 4;
+constexpr std::uint32_t vfl_value_columns[VFL_VALUE_COUNT] = {
+    COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES};
+constexpr int field_probe_kinds[VFL_VALUE_COUNT] = {1, 4, 3, 6};
+
+// A row's pieces through export_write, converted text by text.
+struct ExportSink {
+  RunState& state;
+  void text(std::u16string_view text) { export_write(state, text); }
+  void quoted(std::u16string_view text) { write_csv_quoted(state, text); }
+};
+
+template <typename Sink>
+void write_value(Sink& sink, const char16_t* buffer, std::size_t length) {
+  if (length > 0) sink.text(std::u16string_view(buffer, length));
+}
+
+template <typename Sink>
+void write_decimal(Sink& sink, std::uint64_t value) {
+  char16_t buffer[TEXT_FIELD_UNITS];
+  write_value(sink, buffer, format_decimal(buffer, value));
+}
+
+void write_csv_header(const Options& options, RunState& state) {
+  const ColumnList& columns = options.columns;
+  for (std::int32_t i = 0; i < columns.count; ++i) {
+    if (i > 0) export_write(state, u",");
+    export_write(state, column_headers[columns.ids[i]]);
+  }
+  export_write(state, u"\r\n");
+}
+
+// Keeps the four value columns the user chose, behind the filename.
+void rebuild_vfl_columns(ColumnList& columns) {
+  ColumnList rebuilt;
+  rebuilt.ids[rebuilt.count++] = COLUMN_FILENAME;
+  for (std::uint32_t id : vfl_value_columns) {
+    if (find_column(columns, id) >= 0) rebuilt.ids[rebuilt.count++] = id;
+  }
+  columns = rebuilt;
+}
+
+template <typename Sink>
+void write_text_field(Sink& sink, const ResultListV2& list, const ItemValues& values,
+                      std::uint32_t column) {
+  std::u16string_view text;
+  std::u16string scratch;
+  if (text_value(list, values, column, text, scratch)) sink.quoted(text);
+}
+
+bool is_date_column(std::uint32_t column) {
+  return column == COLUMN_DATE_CREATED || column == COLUMN_DATE_MODIFIED ||
+         column == COLUMN_DATE_ACCESSED || column == COLUMN_DATE_RUN ||
+         column == COLUMN_DATE_RECENTLY_CHANGED;
+}
+
+// A column the item does not carry, and a no-value date, give nothing; a
+// no-value size is empty only for a folder.
+template <typename Sink>
+void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
+                     const ItemValues& values, std::uint32_t column) {
+  char16_t buffer[TEXT_FIELD_UNITS];
+  std::uint64_t wide = 0;
+  std::uint32_t narrow = 0;
+  if (column == COLUMN_SIZE) {
+    if (!u64_value(values, column, wide)) return;
+    if (wide == NO_VALUE && (values.flags & ITEM_FOLDER) != 0) return;
+    write_decimal(sink, wide);
+  } else if (is_date_column(column)) {
+    if (!u64_value(values, column, wide) || wide == NO_VALUE) return;
+    write_value(sink, buffer, format_date(options, dates, buffer, wide));
+  } else if (column == COLUMN_ATTRIBUTES) {
+    if (u32_value(values, column, narrow)) {
+      write_value(sink, buffer, format_attributes(buffer, narrow));
+    }
+  } else if (column == COLUMN_RUN_COUNT) {
+    if (u32_value(values, column, narrow)) write_decimal(sink, narrow);
+  } else {
+    write_text_field(sink, list, values, column);
+  }
+}
+
+template <typename Sink>
+void write_csv_row(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
+                   const ItemValues& values) {
+  const ColumnList& columns = options.columns;
+  for (std::int32_t i = 0; i < columns.count; ++i) {
+    if (i > 0) sink.text(u",");
+    write_csv_field(options, dates, sink, list, values, columns.ids[i]);
+  }
+  sink.text(u"\r\n");
+}
+
+// Sizes and raw FILETIMEs: all ones is empty for files and folders alike.
+template <typename Sink>
+void write_vfl_number(Sink& sink, const ItemValues& values, std::uint32_t column) {
+  std::uint64_t value = 0;
+  if (u64_value(values, column, value) && value != NO_VALUE) write_decimal(sink, value);
+}
+
+template <typename Sink>
+void write_vfl_row(Sink& sink, const ResultListV2& list, const ItemValues& values) {
+  write_text_field(sink, list, values, COLUMN_FILENAME);
+  sink.text(u",");
+  write_vfl_number(sink, values, COLUMN_SIZE);
+  sink.text(u",");
+  write_vfl_number(sink, values, COLUMN_DATE_MODIFIED);
+  sink.text(u",");
+  write_vfl_number(sink, values, COLUMN_DATE_CREATED);
+  sink.text(u",");
+  std::uint32_t attributes = 0;
+  if (!u32_value(values, COLUMN_ATTRIBUTES, attributes)) {
+    attributes = (values.flags & ITEM_FOLDER) != 0 ? FOLDER_ATTRIBUTES : 0;
+  }
+  write_decimal(sink, attributes);
+  sink.text(u"\r\n");
+}
+
+template <typename Sink>
+void write_path_row(Sink& sink, const ResultListV2& list, const ItemValues& values) {
+  std::u16string_view text;
+  std::u16string scratch;
+  if (text_value(list, values, COLUMN_FILENAME, text, scratch)) sink.text(text);
+  sink.text(u"\r\n");
+}
+
+template <typename Sink>
+void write_row(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
+               const ItemValues& values) {
+  switch (options.output_format) {
+    case OUTPUT_CSV:
+      write_csv_row(options, dates, sink, list, values);
+      break;
+    case OUTPUT_VFL:
+      write_vfl_row(sink, list, values);
+      break;
+    case OUTPUT_TXT:
+    case OUTPUT_M3U:
+    case OUTPUT_M3U8:
+      write_path_row(sink, list, values);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::uint32_t export_code_page(std::int32_t output_format) {
+  return output_format == OUTPUT_M3U ? os::CP_ANSI : os::CP_UTF8_CODE;
+}
+
+void export_format_setup(Options& options, RunState& state) {
+  switch (options.output_format) {
+    case OUTPUT_CSV:
+      write_csv_header(options, state);
+      break;
+    case OUTPUT_VFL:
+      rebuild_vfl_columns(options.columns);
+      export_write(state, VFL_HEADER);
+      break;
+    case OUTPUT_TXT:
+    case OUTPUT_M3U:
+    case OUTPUT_M3U8:
+      options.columns = ColumnList{};
+      options.columns.ids[0] = COLUMN_FILENAME;
+      options.columns.count = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void apply_field_probe(Options& options, int kind, bool available) {
+  if (!available) return;
+  for (int i = 0; i < VFL_VALUE_COUNT; ++i) {
+    if (field_probe_kinds[i] == kind) add_column(options.columns, vfl_value_columns[i]);
+  }
+}
+
+void write_export_row(const Options& options, RunState& state, const ResultListV2& list,
+                      std::uint32_t index) {
+  ItemValues values;
+  locate_values(list, index, values);
+  // A row of plain ASCII goes straight into the file's buffer.
+  ByteRow row(export_room(state));
+  if (row.ok()) {
+    write_row(options, state.dates, row, list, values);
+    if (row.ok()) {
+      export_commit(state, row.size());
+      return;
+    }
+  }
+  ExportSink sink{state};
+  write_row(options, state.dates, sink, list, values);
+}
+
+bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultListV2& list,
+                         std::uint32_t index, ByteRoom room, std::size_t& size) {
+  ItemValues values;
+  locate_values(list, index, values);
+  // A text that needs a copy would allocate: left to write_export_row.
+  if (texts_need_copies(values)) return false;
+  ByteRow row(room);
+  write_row(options, dates, row, list, values);
+  if (!row.ok()) return false;
+  size = row.size();
+  return true;
+}
+
+// One text per field, so the conversion never sees half a character.
+void write_csv_quoted(RunState& state, std::u16string_view text) {
+  const auto quotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'"'));
+  const std::size_t size = text.size() + quotes + 2;
+  char16_t stack_field[QUOTED_STACK_UNITS];
+  std::u16string heap_field;
+  char16_t* field = stack_field;
+  if (size > QUOTED_STACK_UNITS) {
+    heap_field.resize(size);
+    field = heap_field.data();
+  }
+  char16_t* out = field;
+  *out++ = u'"';
+  for (char16_t unit : text) {
+    *out++ = unit;
+    if (unit == u'"') *out++ = u'"';
+  }
+  *out = u'"';
+  export_write(state, std::u16string_view(field, size));
+}
+
+}  // namespace qz

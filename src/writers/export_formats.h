@@ -1,0 +1,35 @@
+// CSV, vfl, TXT, M3U and M3U8: set-up, field probes and rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "sinks/byte_row.h"
+
+namespace qz {
+
+struct DateMemo;
+struct Options;
+struct ResultListV2;
+struct RunState;
+
+// The encoding of the format's file: the ANSI code page for M3U, UTF-8 for
+// the others.
+std::uint32_t export_code_page(std::int32_t output_format);
+
+// Header and column rebuild, after export_start; nothing for the console.
+void export_format_setup(Options& options, RunState& state);
+// The answer to the WM_USER 411 probe with this lParam (1, 4, 3, 6).
+void apply_field_probe(Options& options, int kind, bool available);
+// One row of item index for OutputFormat 1..5.
+void write_export_row(const Options& options, RunState& state, const ResultListV2& list,
+                      std::uint32_t index);
+// The same row as plain bytes into `room`, for a thread of its own: false
+// when it cannot be written so (write_export_row then writes it).
+bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultListV2& list,
+                         std::uint32_t index, ByteRoom room, std::size_t& size);
+// One CSV field in quotes, every quote doubled, as one text.
+void write_csv_quoted(RunState& state, std::u16string_view text);
+
+}  // namespace qz

@@ -1,0 +1,213 @@
+// The scrollable page view: a page of rows drawn in place, the status
+// line, and the keys that move the view.
+#include "writers/pager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "wire/result_list.h"
+#include "writers/row_writer.h"
+
+namespace qz {
+
+namespace {
+
+constexpr char STATUS_LINE[] = "ESC=Quit; Up,Down,Left,Right,Page Up,Page Down,Home,End=Scroll";
+constexpr std::uint32_t STATUS_LENGTH = sizeof STATUS_LINE - 1;
+
+enum Key : std::uint16_t {
+  KEY_NONE = 0,
+  KEY_RETURN = 13,
+  KEY_SHIFT = 16,
+  KEY_CONTROL = 17,
+  KEY_CAPITAL = 20,
+  KEY_ESCAPE = 27,
+  KEY_SPACE = 32,
+  KEY_PRIOR = 33,
+  KEY_END = 35,
+  KEY_HOME = 36,
+  KEY_LEFT = 37,
+  KEY_UP = 38,
+  KEY_RIGHT = 39,
+  KEY_DOWN = 40,
+  KEY_Q = 81,
+};
+
+// What the view shows, derived once from the list and the console.
+struct View {
+  std::int32_t items = 0;
+  std::int32_t page = 0;      // rows per page: the window less the status line
+  std::int32_t last_top = 0;  // page_top with the last item on the last row
+};
+
+void write_bytes(const RunState& state, const char* bytes, std::uint32_t size) {
+  std::uint32_t written = 0;
+  os::write_file(state.console.output_handle, bytes, size, written);
+}
+
+void put_cursor_on_status(const RunState& state) {
+  os::set_cursor(state.console.output_handle, state.console.window_left, state.pager.status_row);
+}
+
+// Line breaks scroll the buffer up when the page and its status line would
+// run past its last row.
+void make_room(RunState& state, std::int32_t first_page_rows) {
+  ConsoleState& console = state.console;
+  std::int32_t excess = console.cursor_row + first_page_rows + 1 - console.buffer_rows;
+  if (excess <= 0) return;
+  for (std::int32_t i = 0; i < excess; ++i) write_bytes(state, "\r\n", 2);
+  console.cursor_row = console.buffer_rows - first_page_rows - 1;
+}
+
+void start_pager(RunState& state, const View& view) {
+  PagerState& pager = state.pager;
+  std::int32_t first_page_rows = std::min(view.page, view.items);
+  make_room(state, first_page_rows);
+  pager.status_row = state.console.cursor_row + first_page_rows;
+  pager.input_handle = os::std_input();
+  auto blank = os::Cell{u' ', static_cast<std::uint16_t>(state.console.current_attribute)};
+  pager.line_cells.assign(static_cast<std::size_t>(std::max(state.console.console_width, 0)),
+                          blank);
+  pager.line_active = true;
+  put_cursor_on_status(state);
+  write_bytes(state, STATUS_LINE, STATUS_LENGTH);
+  pager.page_top = 0;
+  pager.scroll_x = 0;
+  pager.widest_line = 0;
+}
+
+void end_pager(RunState& state) {
+  char blanks[STATUS_LENGTH];
+  std::memset(blanks, ' ', sizeof blanks);
+  put_cursor_on_status(state);
+  write_bytes(state, blanks, sizeof blanks);
+  put_cursor_on_status(state);
+  std::vector<os::Cell>().swap(state.pager.line_cells);
+  state.pager.line_active = false;
+}
+
+// The virtual-key code of the next key press; everything else is dropped.
+std::uint16_t wait_for_key(const RunState& state) {
+  for (;;) {
+    os::InputRecord record;
+    if (!os::peek_input(state.pager.input_handle, record)) {
+      os::sleep_ms(1);
+      continue;
+    }
+    os::read_input(state.pager.input_handle, record);
+    if (record.is_key && record.key_down) return record.virtual_key;
+    os::sleep_ms(1);
+  }
+}
+
+enum class KeyResult { MOVED, IGNORED, END };
+
+KeyResult apply_key(RunState& state, const View& view, std::uint16_t key) {
+  PagerState& pager = state.pager;
+  const std::int32_t width = state.console.console_width;
+  switch (key) {
+    case KEY_RETURN:
+      if (pager.page_top == view.last_top) return KeyResult::END;
+      pager.page_top += 1;
+      break;
+    case KEY_SPACE:
+      if (pager.page_top == view.last_top) return KeyResult::END;
+      pager.page_top += view.page;
+      break;
+    case KEY_ESCAPE:
+    case KEY_Q:
+      return KeyResult::END;
+    case KEY_DOWN:
+      pager.page_top += 1;
+      break;
+    case KEY_UP:
+      pager.page_top -= 1;
+      break;
+    case KEY_PRIOR:
+      pager.page_top -= view.page;
+      break;
+    case KEY_HOME:
+      pager.page_top = 0;
+      break;
+    case KEY_END:
+      pager.page_top = view.items - state.console.window_rows + 1;
+      break;
+    case KEY_RIGHT:
+      pager.scroll_x += 5;
+      pager.scroll_x =
+          pager.widest_line <= width ? 0 : std::min(pager.scroll_x, pager.widest_line - width);
+      break;
+    case KEY_LEFT:
+      pager.scroll_x = std::max(pager.scroll_x - 5, 0);
+      break;
+    case KEY_NONE:
+    case KEY_SHIFT:
+    case KEY_CONTROL:
+    case KEY_CAPITAL:
+      return KeyResult::IGNORED;
+    default:
+      pager.page_top += view.page;
+      break;
+  }
+  pager.page_top = std::clamp(pager.page_top, 0, view.last_top);
+  return KeyResult::MOVED;
+}
+
+}  // namespace
+
+bool pager_available(RunState& state) {
+  // Without a console on both sides no key could ever end the view.
+  return state.console.output_is_console && os::console_mode(os::std_input());
+}
+
+void run_pager(const Options& options, RunState& state, const ResultListV2& list) {
+  flush_output(state);
+  PagerState& pager = state.pager;
+  View view;
+  view.items = static_cast<std::int32_t>(std::min(list.item_count, list.items_in_bounds));
+  view.page = state.console.window_rows - 1;
+  view.last_top = std::max(view.items - view.page, 0);
+  start_pager(state, view);
+  for (;;) {
+    write_rows(options, state, list, static_cast<std::uint32_t>(pager.page_top),
+               static_cast<std::uint32_t>(std::max(view.page, 0)));
+    const std::int32_t drawn_top = pager.page_top;
+    const std::int32_t drawn_scroll = pager.scroll_x;
+    if (pager.widest_line <= state.console.console_width &&
+        view.items < state.console.window_rows) {
+      break;
+    }
+    KeyResult result = KeyResult::IGNORED;
+    while (result != KeyResult::END) {
+      result = apply_key(state, view, wait_for_key(state));
+      if (result == KeyResult::IGNORED) {
+        os::sleep_ms(1);
+      } else if (result == KeyResult::MOVED &&
+                 (pager.page_top != drawn_top || pager.scroll_x != drawn_scroll)) {
+        break;
+      }
+    }
+    if (result == KeyResult::END) break;
+  }
+  end_pager(state);
+}
+
+void pager_flush_row(RunState& state) {
+  PagerState& pager = state.pager;
+  const std::int32_t width = state.console.console_width;
+  if (pager.line_x != 0)
+    pager.widest_line = std::max(pager.widest_line, pager.scroll_x + pager.line_x);
+  auto blank = os::Cell{u' ', static_cast<std::uint16_t>(state.console.current_attribute)};
+  const std::int32_t cells = static_cast<std::int32_t>(pager.line_cells.size());
+  for (std::int32_t x = std::max(pager.line_x, 0); x < cells; ++x) {
+    pager.line_cells[static_cast<std::size_t>(x)] = blank;
+  }
+  os::write_cell_row(state.console.output_handle, pager.line_cells.data(), width,
+                     state.console.window_left, state.console.cursor_row + state.rows_written);
+  pager.line_x = width;
+}
+
+}  // namespace qz

@@ -1,0 +1,18 @@
+// The scrollable page view for console results.
+#pragma once
+
+namespace qz {
+
+struct Options;
+struct RunState;
+struct ResultListV2;
+
+// True when both standard output and standard input are consoles, so the
+// view can wait for keys.
+bool pager_available(RunState& state);
+// Shows the list (at least one item) until the user leaves the view.
+void run_pager(const Options& options, RunState& state, const ResultListV2& list);
+// The end of one paged row: fill, one WriteConsoleOutputW, widest_line.
+void pager_flush_row(RunState& state);
+
+}  // namespace qz

@@ -1,0 +1,64 @@
+// The reply dispatch: a version-1 list goes to the version-1 lines, a
+// version-2 list to the count, the Pager or the row writer.
+#include "writers/reply.h"
+
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "wire/result_list.h"
+#include "wire/result_list_v1.h"
+#include "writers/pager.h"
+#include "writers/row_writer.h"
+#include "writers/v1_lines.h"
+
+namespace qz {
+
+namespace {
+
+void write_count_line(RunState& state, std::uint32_t count) {
+  write_unsigned(state, count);
+  write_text(state, u"\r\n");
+}
+
+void handle_list_v2(const Options& options, RunState& state, const os::CopyData& message) {
+  const ResultListV2 list = open_result_list_v2(message.data, message.size);
+  if (options.get_result_count != 0) {
+    if (list.header_ok) write_count_line(state, list.total_results);
+  } else if (list.items_in_bounds == 0) {
+    // Nothing to show.
+  } else if (options.pause != 0 && pager_available(state)) {
+    run_pager(options, state, list);
+  } else {
+    write_rows(options, state, list, 0, list.items_in_bounds);
+  }
+  os::post_quit();
+}
+
+}  // namespace
+
+bool reply_window_proc(void* context, const os::CopyData& message) {
+  const ReplyTarget& target = *static_cast<ReplyTarget*>(context);
+  switch (message.code) {
+    case REPLY_LIST_V1:
+      print_result_list_v1(target.options, target.state, message.data, message.size);
+      return true;
+    case REPLY_LIST_V2:
+      handle_list_v2(target.options, target.state, message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void print_result_list_v1(const Options& options, RunState& state, const std::byte* data,
+                          std::uint32_t size) {
+  const ResultListV1 list = open_result_list_v1(data, size);
+  if (options.get_result_count != 0) {
+    if (list.has_total) write_count_line(state, list.total_results);
+  } else {
+    write_v1_items(options, state, list);
+  }
+  os::post_quit();
+}
+
+}  // namespace qz

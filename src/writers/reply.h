@@ -1,0 +1,29 @@
+// The reply window's handling of result lists: which writer a list goes to.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os.h"
+
+namespace qz {
+
+struct Options;
+struct RunState;
+
+inline constexpr std::uint32_t REPLY_LIST_V1 = 0;
+inline constexpr std::uint32_t REPLY_LIST_V2 = 1;
+
+// What a reply is written with: the options, read as they are when the
+// reply comes, and the run's state.
+struct ReplyTarget {
+  const Options& options;
+  RunState& state;
+};
+
+// The os::CopyDataHandler of the reply window; context is a ReplyTarget.
+bool reply_window_proc(void* context, const os::CopyData& message);
+
+void print_result_list_v1(const Options& options, RunState& state, const std::byte* data,
+                          std::uint32_t size);
+
+}  // namespace qz

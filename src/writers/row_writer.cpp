@@ -1,0 +1,315 @@
+// The rows of a version-2 list: console rows through the text primitives or
+// as bytes, export rows, and long runs of rows formatted on worker threads.
+#include "writers/row_writer.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/options.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+#include "sinks/export_writer.h"
+#include "wire/result_list.h"
+#include "writers/export_formats.h"
+#include "writers/format.h"
+#include "writers/pager.h"
+#include "writers/row_blocks.h"
+
+namespace qz {
+
+namespace {
+
+bool is_highlighted(std::uint32_t id) {
+  return id == COLUMN_HIGHLIGHTED_FILENAME || id == COLUMN_HIGHLIGHTED_NAME ||
+         id == COLUMN_HIGHLIGHTED_PATH;
+}
+
+// The cell text of one column, or false when the list does not carry it.
+// Formatted values go into `buffer`; texts are read in place.
+bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list,
+               const ItemValues& values, std::uint32_t id, char16_t* buffer,
+               std::u16string& scratch, std::u16string_view& text) {
+  std::uint64_t wide = 0;
+  std::uint32_t narrow = 0;
+  std::size_t length = 0;
+  switch (id) {
+    case COLUMN_SIZE:
+      if (!u64_value(values, id, wide)) return false;
+      if (wide == NO_VALUE && (values.flags & ITEM_FOLDER)) {
+        text = u"<DIR>";
+        return true;
+      }
+      length = format_size(options, buffer, wide);
+      break;
+    case COLUMN_DATE_CREATED:
+    case COLUMN_DATE_MODIFIED:
+    case COLUMN_DATE_ACCESSED:
+    case COLUMN_DATE_RUN:
+    case COLUMN_DATE_RECENTLY_CHANGED:
+      if (!u64_value(values, id, wide)) return false;
+      length = format_date(options, dates, buffer, wide);
+      break;
+    case COLUMN_ATTRIBUTES:
+      if (!u32_value(values, id, narrow)) return false;
+      length = format_attributes(buffer, narrow);
+      break;
+    case COLUMN_RUN_COUNT:
+      if (!u32_value(values, id, narrow)) return false;
+      length = format_grouped(options, buffer, narrow);
+      break;
+    default:
+      return text_value(list, values, id, text, scratch);
+  }
+  text = std::u16string_view(buffer, length);
+  return true;
+}
+
+char fill_for(const Options& options, std::uint32_t id) {
+  if (options.digit_grouping) return ' ';
+  if (id == COLUMN_SIZE && options.size_leading_zero) return '0';
+  if (id == COLUMN_RUN_COUNT && options.run_count_leading_zero) return '0';
+  return ' ';
+}
+
+// Running totals of one row: the width the grid asks for so far and the
+// characters really written, so an overlong value is absorbed later.
+struct RowTotals {
+  std::int64_t expected = 0;
+  std::int64_t actual = 0;
+};
+
+// What formatting a row needs beside the sink: the options, which it only
+// reads, and the state of its own thread.
+struct RowContext {
+  const Options& options;
+  const ConsoleState& console;
+  DateMemo& dates;
+  std::u16string& scratch;
+};
+
+// A row's pieces through the text primitives, to whichever target is current.
+struct PrimitiveSink {
+  const Options& options;
+  RunState& state;
+  void text(std::u16string_view text) { write_text(state, text); }
+  void fill(std::uint32_t count, char fill) { write_fill(state, count, fill); }
+  void attribute(std::uint32_t attribute) { set_attribute(state, attribute); }
+  void highlighted(std::u16string_view text) {
+    write_highlighted(state, text, options.highlight_color);
+  }
+  // The colour the primitives give the rest of a highlighted value.
+  void column_color(bool active, std::uint16_t color) {
+    state.console.column_color_active = active;
+    if (active) state.console.column_color = color;
+  }
+  void end_row() {
+    column_color(false, 0);
+    if (state.pager.line_active) {
+      pager_flush_row(state);
+    } else {
+      text(u"\r\n");
+    }
+  }
+};
+
+// A row as plain bytes: never coloured nor on the Pager's line.
+struct ByteSink : ByteRow {
+  using ByteRow::ByteRow;
+  void column_color(bool, std::uint16_t) {}
+  void end_row() { text(u"\r\n"); }
+};
+
+template <typename Sink>
+void pad_to_grid(Sink& sink, RowTotals& totals, std::int64_t width, std::int64_t length,
+                 char fill) {
+  std::int64_t missing = (totals.expected + width) - (totals.actual + length);
+  if (missing <= 0) return;
+  sink.fill(static_cast<std::uint32_t>(missing), fill);
+  totals.actual += missing;
+}
+
+template <typename Sink>
+void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
+                  const ItemValues& values, int position, RowTotals& totals) {
+  const Options& options = row.options;
+  const std::uint32_t id = options.columns.ids[position];
+  const std::int64_t width = options.column_widths[id];
+  if (position > 0) {
+    sink.text(u" ");
+    ++totals.expected;
+    ++totals.actual;
+  }
+  sink.column_color(false, 0);
+  char16_t buffer[TEXT_FIELD_UNITS];
+  std::u16string_view text;
+  if (!cell_text(options, row.dates, list, values, id, buffer, row.scratch, text)) return;
+
+  // Only the fill and the value carry the column's colour, not the separator.
+  const bool coloured = row.console.output_is_console && options.column_color_set[id];
+  if (coloured) {
+    sink.attribute(options.column_colors[id]);
+    sink.column_color(true, options.column_colors[id]);
+  }
+  const bool highlighted = is_highlighted(id);
+  const bool right = column_right_aligned[id] && !(!text.empty() && text[0] == u'<');
+  const std::int64_t length = highlighted ? display_length(text) : text.size();
+  if (right) pad_to_grid(sink, totals, width, length, fill_for(options, id));
+  if (highlighted) {
+    sink.highlighted(text);
+  } else {
+    sink.text(text);
+  }
+  if (!right && position + 1 < options.columns.count) {
+    pad_to_grid(sink, totals, width, length, ' ');
+  }
+  totals.expected += width;
+  totals.actual += length;
+  if (coloured) sink.attribute(row.console.default_attribute);
+}
+
+template <typename Sink>
+void write_console_cells(const RowContext& row, Sink& sink, const ResultListV2& list,
+                         const ItemValues& values) {
+  RowTotals totals;
+  for (int position = 0; position < row.options.columns.count; ++position) {
+    write_column(row, sink, list, values, position, totals);
+  }
+  sink.end_row();
+}
+
+template <typename Sink>
+void write_console_row(const RowContext& row, Sink& sink, const ResultListV2& list,
+                       std::uint32_t index) {
+  ItemValues values;
+  locate_values(list, index, values);
+  write_console_cells(row, sink, list, values);
+}
+
+// Plain ASCII rows of redirected output go straight into its pending bytes.
+bool write_console_row_as_bytes(const Options& options, RunState& state, const ResultListV2& list,
+                                std::uint32_t index, std::u16string& scratch) {
+  ByteSink sink(redirected_room(state));
+  if (!sink.ok()) return false;
+  write_console_row(RowContext{options, state.console, state.dates, scratch}, sink, list, index);
+  if (!sink.ok()) return false;
+  commit_redirected(state, sink.size());
+  return true;
+}
+
+bool any_highlighted(const ColumnList& columns) {
+  for (int position = 0; position < columns.count; ++position) {
+    if (is_highlighted(columns.ids[position])) return true;
+  }
+  return false;
+}
+
+void write_one_row(const Options& options, RunState& state, const ResultListV2& list,
+                   std::uint32_t index, bool try_bytes, std::u16string& scratch) {
+  state.pager.line_x = -state.pager.scroll_x;
+  if (options.output_format != OUTPUT_CONSOLE) {
+    write_export_row(options, state, list, index);
+    return;
+  }
+  if (try_bytes && write_console_row_as_bytes(options, state, list, index, scratch)) return;
+  PrimitiveSink sink{options, state};
+  write_console_row(RowContext{options, state.console, state.dates, scratch}, sink, list, index);
+}
+
+// Rows can be formatted apart from their writing when they go as bytes into
+// redirected output or an export file's buffer.
+bool rows_go_as_bytes(const Options& options, RunState& state, bool try_bytes) {
+  if (options.output_format != OUTPUT_CONSOLE) return export_room(state).begin != nullptr;
+  return try_bytes && !state.pager.line_active && redirected_room(state).begin != nullptr;
+}
+
+// A worker's own state: its dates memo (the date order already known, the
+// zone cache allocated) and a scratch text it never needs.
+struct WorkerState {
+  DateMemo dates;
+  std::u16string scratch;
+};
+
+// A row on a worker: plain bytes, and never a text that must be copied.
+bool format_on_worker(const Options& options, const ConsoleState& console, const ResultListV2& list,
+                      WorkerState& worker, std::uint32_t index, ByteRoom room, std::size_t& size) {
+  if (options.output_format != OUTPUT_CONSOLE) {
+    return export_row_as_bytes(options, worker.dates, list, index, room, size);
+  }
+  ItemValues values;
+  locate_values(list, index, values);
+  if (texts_need_copies(values)) return false;
+  ByteSink sink(room);
+  write_console_cells(RowContext{options, console, worker.dates, worker.scratch}, sink, list,
+                      values);
+  if (!sink.ok()) return false;
+  size = sink.size();
+  return true;
+}
+
+void put_bytes(const Options& options, RunState& state, const char* bytes, std::size_t size) {
+  if (options.output_format != OUTPUT_CONSOLE) {
+    export_write_bytes(state, bytes, size);
+  } else {
+    write_redirected_bytes(state, bytes, size);
+  }
+}
+
+bool write_rows_on_workers(const Options& options, RunState& state, const ResultListV2& list,
+                           std::uint32_t first, std::uint32_t count, bool try_bytes,
+                           std::u16string& scratch) {
+  const int workers = row_workers_for(count, options.row_workers);
+  if (workers == 0 || !rows_go_as_bytes(options, state, try_bytes)) return false;
+  // Console rows and CSV format dates: the date order is asked here once,
+  // so that no worker asks it again.
+  const bool dated =
+      (options.output_format == OUTPUT_CONSOLE || options.output_format == OUTPUT_CSV) &&
+      shows_dates(options);
+  if (dated) learn_date_order(options, state.dates);
+  std::vector<WorkerState> workers_state(static_cast<std::size_t>(workers));
+  std::vector<FormatRow> formats;
+  const ConsoleState& console = state.console;
+  for (WorkerState& worker : workers_state) {
+    worker.dates.order = state.dates.order;
+    if (dated) reserve_zone_cache(worker.dates.zones);
+    formats.push_back([&options, &console, &list, &worker](std::uint32_t index, ByteRoom room,
+                                                           std::size_t& size) {
+      return format_on_worker(options, console, list, worker, index, room, size);
+    });
+  }
+  const BlockOutput output{
+      [&](const char* bytes, std::size_t size) { put_bytes(options, state, bytes, size); },
+      [&](std::uint32_t index) { write_one_row(options, state, list, index, try_bytes, scratch); },
+      [&] { return state.console.output_closed; }};
+  return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
+    const bool more = write_block(block, output);
+    state.rows_written += static_cast<std::int32_t>(block.end - block.first);
+    return more;
+  });
+}
+
+}  // namespace
+
+void write_rows(const Options& options, RunState& state, const ResultListV2& list,
+                std::uint32_t first, std::uint32_t count) {
+  if (count == 0) return;
+  state.rows_written = 0;
+  // Records past the end of the message are not written.
+  const std::uint32_t items = std::min(list.item_count, list.items_in_bounds);
+  if (first >= items) return;
+  count = std::min(count, items - first);
+  std::u16string scratch;
+  // Highlighted rows switch attributes between their pieces.
+  const bool try_bytes = !any_highlighted(options.columns);
+  if (state.console.output_closed) return;
+  if (write_rows_on_workers(options, state, list, first, count, try_bytes, scratch)) return;
+  for (std::uint32_t index = first; index < first + count; ++index) {
+    // Once the reader of redirected output has gone, the rest is not formatted.
+    if (state.console.output_closed) return;
+    write_one_row(options, state, list, index, try_bytes, scratch);
+    ++state.rows_written;
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,123 @@
+// Version-1 results as lines, by one thread or, for a long list going to
+// redirected output, formatted as bytes on worker threads.
+#include "writers/v1_lines.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/options.h"
+#include "model/run_state.h"
+#include "platform/cpu.h"
+#include "sinks/byte_row.h"
+#include "sinks/console_text.h"
+#include "wire/result_list_v1.h"
+#include "wire/sort_v1.h"
+#include "writers/row_blocks.h"
+
+namespace qz {
+
+namespace {
+
+constexpr std::uint32_t SORT_PATH_ASCENDING = 3;
+constexpr std::uint32_t RECORD_AHEAD = 16;
+constexpr std::uint32_t TEXTS_AHEAD = 4;
+
+void write_v1_item(RunState& state, const ResultListV1& list, const ItemV1& item) {
+  std::u16string scratch;
+  if ((item.flags & ITEM_NAME_ONLY) == 0) {
+    write_text(state, text_v1(list, item.path_offset, scratch));
+    write_text(state, u"\\");
+  }
+  write_text(state, text_v1(list, item.name_offset, scratch));
+  write_text(state, u"\r\n");
+}
+
+// Lines in the order they are written: by position, the record shown there.
+struct LineOrder {
+  const ResultListV1& list;
+  std::vector<std::uint32_t> by_path;  // empty: the order received
+  ItemV1 at(std::uint32_t position) const {
+    return item_v1(list, by_path.empty() ? position : by_path[position]);
+  }
+};
+
+// Lines in path order read records and texts all over the message: the
+// record of the line RECORD_AHEAD on is fetched now, and the texts of the
+// line TEXTS_AHEAD on, whose record was fetched the same way before.
+void prefetch_ahead(const LineOrder& lines, std::uint32_t position) {
+  const ResultListV1& list = lines.list;
+  if (lines.by_path.empty() || position + RECORD_AHEAD >= lines.by_path.size()) return;
+  prefetch(record_v1(list, lines.by_path[position + RECORD_AHEAD]));
+  const ItemV1 next = lines.at(position + TEXTS_AHEAD);
+  if (next.path_offset < list.size) prefetch(list.data + next.path_offset);
+  if (next.name_offset < list.size) prefetch(list.data + next.name_offset);
+}
+
+// A text that would be read through a copy (its units not aligned).
+bool needs_copy(const ResultListV1& list, std::uint32_t offset) {
+  return offset < list.size && reinterpret_cast<std::uintptr_t>(list.data + offset) % 2 != 0;
+}
+
+// A line as plain bytes, for a worker: false for a text above 0x7F, one
+// that needs a copy, or a line longer than the room.
+bool line_as_bytes(const LineOrder& lines, std::uint32_t position, ByteRoom room,
+                   std::size_t& size) {
+  prefetch_ahead(lines, position);
+  const ItemV1 item = lines.at(position);
+  const bool name_only = (item.flags & ITEM_NAME_ONLY) != 0;
+  if (needs_copy(lines.list, item.name_offset) ||
+      (!name_only && needs_copy(lines.list, item.path_offset))) {
+    return false;
+  }
+  std::u16string unused;  // aligned texts are read in place
+  ByteRow row(room);
+  if (!name_only) {
+    row.text(text_v1(lines.list, item.path_offset, unused));
+    row.text(u"\\");
+  }
+  row.text(text_v1(lines.list, item.name_offset, unused));
+  row.text(u"\r\n");
+  if (!row.ok()) return false;
+  size = row.size();
+  return true;
+}
+
+bool write_lines_on_workers(const Options& options, RunState& state, const LineOrder& lines) {
+  const std::uint32_t count = lines.list.items_in_bounds;
+  const int workers = row_workers_for(count, options.row_workers);
+  if (workers == 0 || state.pager.line_active || redirected_room(state).begin == nullptr) {
+    return false;
+  }
+  std::vector<FormatRow> formats(
+      static_cast<std::size_t>(workers),
+      [&lines](std::uint32_t position, ByteRoom room, std::size_t& size) {
+        return line_as_bytes(lines, position, room, size);
+      });
+  const BlockOutput output{
+      [&](const char* bytes, std::size_t size) { write_redirected_bytes(state, bytes, size); },
+      [&](std::uint32_t position) { write_v1_item(state, lines.list, lines.at(position)); },
+      [&] { return state.console.output_closed; }};
+  return write_in_blocks(0, count, formats,
+                         [&](const RowBlock& block) { return write_block(block, output); });
+}
+
+}  // namespace
+
+void write_v1_items(const Options& options, RunState& state, const ResultListV1& list) {
+  LineOrder lines{list, {}};
+  // The received block belongs to the sender: only an order is built.
+  if (options.sort == SORT_PATH_ASCENDING) {
+    // The sort's own thread is one of its workers.
+    const int workers = row_workers_for(list.items_in_bounds, options.row_workers);
+    lines.by_path = order_by_path(list, workers > 1 ? workers - 1 : 0);
+  }
+  if (write_lines_on_workers(options, state, lines)) return;
+  for (std::uint32_t position = 0; position < list.items_in_bounds; ++position) {
+    // Once the reader of redirected output has gone, the rest is not formatted.
+    if (state.console.output_closed) return;
+    write_v1_item(state, list, lines.at(position));
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,14 @@
+// Version-1 results as lines: the path, a backslash and the name (the name
+// alone for an item flagged name-only), in the order received or re-sorted
+// by path.
+#pragma once
+
+namespace qz {
+
+struct Options;
+struct ResultListV1;
+struct RunState;
+
+void write_v1_items(const Options& options, RunState& state, const ResultListV1& list);
+
+}  // namespace qz
