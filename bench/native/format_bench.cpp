@@ -5,6 +5,7 @@
 
 #include "bench_lists.h"
 #include "fake_os.h"
+#include "field_readers.h"
 #include "model/options.h"
 #include "writers/format.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench_lists.h"
+#include "field_readers.h"
 #include "model/columns.h"
 #include "wire/result_list_v1.h"
 #include "wire/sort_v1.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field_readers.h"
 #include "model/columns.h"
 #include "model/options.h"
 #include "wire/result_list.h"

@@ -98,17 +98,6 @@ ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size) {
   return list;
 }
 
-std::uint32_t item_flags(const ResultListV2& list, std::uint32_t index) {
-  if (index >= list.items_in_bounds) return 0;
-  return load_u32(list.data + HEADER_BYTES + ITEM_BYTES * static_cast<std::uint64_t>(index));
-}
-
-const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std::uint32_t column) {
-  ItemValues values;
-  locate_values(list, index, values);
-  return values.at(column);
-}
-
 void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values) {
   values.flags = 0;
   values.present = 0;
@@ -128,24 +117,6 @@ void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& va
     }
     place += step_bytes(list.data, place, bit);
   }
-}
-
-bool read_text(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
-               std::u16string_view& text, std::u16string& scratch) {
-  if (!is_text_column(column)) return false;
-  return text_at(list, locate_field(list, index, column), text, scratch);
-}
-
-bool read_u64(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
-              std::uint64_t& value) {
-  if (!is_u64_column(column)) return false;
-  return u64_at(locate_field(list, index, column), value);
-}
-
-bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
-              std::uint32_t& value) {
-  if (!is_u32_column(column)) return false;
-  return u32_at(locate_field(list, index, column), value);
 }
 
 bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_t column,

@@ -31,26 +31,11 @@ struct ResultListV2 {
 
 ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size);
 
-// Flags word of an item (0 for an item outside the message).
-std::uint32_t item_flags(const ResultListV2& list, std::uint32_t index);
-
-// Start of the column's value in the item's data block, or nullptr when the
-// list's request_flags lack it, the id is not 0..15, or the value (or any
-// value before it) does not lie within the message. For a text the place
-// is its count L.
-const std::byte* locate_field(const ResultListV2& list, std::uint32_t index, std::uint32_t column);
-
-// Typed readers over locate_field. A text ends at its terminator or at the
-// end of the message; scratch holds a copy when the units are not aligned.
-bool read_text(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
-               std::u16string_view& text, std::u16string& scratch);
-bool read_u64(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
-              std::uint64_t& value);
-bool read_u32(const ResultListV2& list, std::uint32_t index, std::uint32_t column,
-              std::uint32_t& value);
-
 // Every value of one item, found in one pass over its data block: at()
-// gives what locate_field gives for each column id.
+// gives the start of each column's value, or nullptr when the list's
+// request_flags lack it, the id is not 0..15, or the value (or any value
+// before it) does not lie within the message. For a text the place is its
+// count L.
 struct ItemValues {
   std::uint32_t flags = 0;    // the item's flags word
   std::uint32_t present = 0;  // bit c set: place[c] holds column c's value
@@ -63,7 +48,9 @@ struct ItemValues {
 
 void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& values);
 
-// Typed readers over located values, with the rules of the readers above.
+// Typed readers over located values. A text ends at its terminator or at
+// the end of the message; scratch holds a copy when the units are not
+// aligned.
 bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_t column,
                 std::u16string_view& text, std::u16string& scratch);
 bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& value);

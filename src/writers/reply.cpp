@@ -34,6 +34,17 @@ void handle_list_v2(const Options& options, RunState& state, const os::CopyData&
   os::post_quit();
 }
 
+void print_result_list_v1(const Options& options, RunState& state, const std::byte* data,
+                          std::uint32_t size) {
+  const ResultListV1 list = open_result_list_v1(data, size);
+  if (options.get_result_count != 0) {
+    if (list.has_total) write_count_line(state, list.total_results);
+  } else {
+    write_v1_items(options, state, list);
+  }
+  os::post_quit();
+}
+
 }  // namespace
 
 bool reply_window_proc(void* context, const os::CopyData& message) {
@@ -48,17 +59,6 @@ bool reply_window_proc(void* context, const os::CopyData& message) {
     default:
       return false;
   }
-}
-
-void print_result_list_v1(const Options& options, RunState& state, const std::byte* data,
-                          std::uint32_t size) {
-  const ResultListV1 list = open_result_list_v1(data, size);
-  if (options.get_result_count != 0) {
-    if (list.has_total) write_count_line(state, list.total_results);
-  } else {
-    write_v1_items(options, state, list);
-  }
-  os::post_quit();
 }
 
 }  // namespace qz

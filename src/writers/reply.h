@@ -23,7 +23,4 @@ struct ReplyTarget {
 // The os::CopyDataHandler of the reply window; context is a ReplyTarget.
 bool reply_window_proc(void* context, const os::CopyData& message);
 
-void print_result_list_v1(const Options& options, RunState& state, const std::byte* data,
-                          std::uint32_t size);
-
 }  // namespace qz

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "field_readers.h"
 #include "model/columns.h"
 #include "service_list_bytes.h"
 

@@ -19,6 +19,13 @@
 namespace qz {
 namespace {
 
+// A version-1 reply as the reply window receives it.
+void deliver_v1(const Options& options, RunState& state, const std::vector<unsigned char>& bytes) {
+  ReplyTarget target{options, state};
+  reply_window_proc(&target, os::CopyData{REPLY_LIST_V1, static_cast<std::uint32_t>(bytes.size()),
+                                          reinterpret_cast<const std::byte*>(bytes.data())});
+}
+
 using servicetest::Bytes;
 
 constexpr std::uint32_t ITEMS = 9 * BLOCK_ROWS + 77;
@@ -63,8 +70,7 @@ std::string lines(const std::vector<unsigned char>& bytes, std::uint32_t sort, i
   options.row_workers = workers;
   options.sort = sort;
   probe_console(state);
-  print_result_list_v1(options, state, reinterpret_cast<const std::byte*>(bytes.data()),
-                       static_cast<std::uint32_t>(bytes.size()));
+  deliver_v1(options, state, bytes);
   flush_output(state);
   return fake::state().stdout_bytes;
 }
@@ -116,8 +122,7 @@ TEST(V1Lines, AReaderThatGoesStopsTheLines) {
     options.row_workers = workers;
     options.sort = 3;
     probe_console(state);
-    print_result_list_v1(options, state, reinterpret_cast<const std::byte*>(bytes.data()),
-                         static_cast<std::uint32_t>(bytes.size()));
+    deliver_v1(options, state, bytes);
     flush_output(state);
     EXPECT_TRUE(state.console.output_closed);
     outputs[workers != 0] = fake::state().stdout_bytes;
