@@ -1,3 +1,4 @@
+// Finding the terminator of a UTF-16 text in a message at any alignment.
 #include "base/wire_bytes.h"
 
 #include "platform/cpu.h"

@@ -1,3 +1,5 @@
+// Narrowing UTF-16 units to the bytes of a row: four units a word, or
+// sixteen a step where the processor has SSE2.
 #include "sinks/byte_row.h"
 
 #include "platform/cpu.h"

@@ -1,3 +1,5 @@
+// The version-2 result list: its header and records, and each item's values
+// found in one walk over its data block by the list's own request flags.
 #include "wire/result_list.h"
 
 #include <bit>

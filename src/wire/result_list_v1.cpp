@@ -1,3 +1,5 @@
+// The version-1 result list: its header, records and texts within the
+// message, and the order of the re-sort by path.
 #include "wire/result_list_v1.h"
 
 #include "base/wire_bytes.h"

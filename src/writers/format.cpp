@@ -1,3 +1,6 @@
+// Values as the console rows and the CSV export show them: decimal and
+// grouped numbers, sizes in their units, dates in four formats, attribute
+// letters; each into a 260-unit buffer.
 #include "writers/format.h"
 
 #include "base/text_ops.h"
