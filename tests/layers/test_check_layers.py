@@ -91,7 +91,7 @@ class CheckLayers(unittest.TestCase):
                 status, lines = run_checker({**CLEAN, **planted})
                 self.assertEqual(status, 1, lines)
                 self.assertCountEqual(lines[:-1], problems)
-                self.assertRegex(lines[-1], rf"^check-layers: {len(problems)} problems \(")
+                self.assertRegex(lines[-1], rf"^check-layers: {len(problems)} problems? \(")
 
     def test_missing_root_is_a_usage_error(self):
         status, lines = run_checker({})
