@@ -1,6 +1,21 @@
+// A task is set and withdrawn under the monitor; its parts are taken by
+// counting up, so that taking one waits for no other thread.
 #include "base/work_crew.h"
 
 namespace qz {
+
+class WorkCrew::Setting {
+ public:
+  Setting(WorkCrew& crew, std::uint32_t parts, const Task& task) : crew_(crew) {
+    crew_.set(parts, task);
+  }
+  ~Setting() { crew_.withdraw(); }
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting&) = delete;
+
+ private:
+  WorkCrew& crew_;
+};
 
 WorkCrew::WorkCrew(int helpers) {
   if (helpers <= 0) return;
@@ -19,7 +34,21 @@ WorkCrew::~WorkCrew() {
   for (os::Handle thread : helpers_) os::join_thread(thread);
 }
 
-void WorkCrew::run(std::uint32_t parts, const std::function<void(std::uint32_t)>& task) {
+void WorkCrew::run(std::uint32_t parts, const Task& task) {
+  const Setting setting(*this, parts, task);
+  work(task);
+}
+
+bool WorkCrew::run_beside(std::uint32_t parts, const Task& task,
+                          const std::function<void()>& own_work) {
+  if (helpers_.empty()) return false;
+  const Setting setting(*this, parts, task);
+  own_work();
+  work(task);
+  return true;
+}
+
+void WorkCrew::set(std::uint32_t parts, const Task& task) {
   os::monitor_enter(monitor_);
   task_ = &task;
   ++task_number_;
@@ -27,21 +56,26 @@ void WorkCrew::run(std::uint32_t parts, const std::function<void(std::uint32_t)>
   next_.store(0, std::memory_order_relaxed);
   os::monitor_wake_all(monitor_);
   os::monitor_leave(monitor_);
-  work(task);
+}
+
+void WorkCrew::work(const Task& task) {
+  for (;;) {
+    const std::uint32_t part = next_.fetch_add(1, std::memory_order_relaxed);
+    if (part >= parts_) return;
+    task(part);
+  }
+}
+
+void WorkCrew::withdraw() {
+  // Past parts_, no part is left to take; when the calling thread has
+  // worked through them all, that is so already.
+  next_.store(parts_, std::memory_order_relaxed);
   // No helper may join once the task is withdrawn, and each that joined
   // leaves once it finds no part left, with its last part done.
   os::monitor_enter(monitor_);
   task_ = nullptr;
   while (helping_ != 0) os::monitor_wait(monitor_);
   os::monitor_leave(monitor_);
-}
-
-void WorkCrew::work(const std::function<void(std::uint32_t)>& task) {
-  for (;;) {
-    const std::uint32_t part = next_.fetch_add(1, std::memory_order_relaxed);
-    if (part >= parts_) return;
-    task(part);
-  }
 }
 
 void WorkCrew::helper_main(void* context) { static_cast<WorkCrew*>(context)->help(); }
@@ -57,7 +91,7 @@ void WorkCrew::help() {
     }
     joined = task_number_;
     ++helping_;
-    const std::function<void(std::uint32_t)>& task = *task_;
+    const Task& task = *task_;
     os::monitor_leave(monitor_);
     work(task);
     os::monitor_enter(monitor_);

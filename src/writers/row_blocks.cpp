@@ -1,12 +1,14 @@
 // Blocks of rows go round a ring of slots: a worker takes the next block
 // once its slot has been written, formats it, and marks it ready; the
 // calling thread waits for each block in turn, writes it and frees its slot.
-// One monitor guards the ring; every change wakes whoever waits.
+// One monitor guards the ring; every change wakes whoever waits. The
+// workers are the helpers of a WorkCrew, running beside the writing.
 #include "writers/row_blocks.h"
 
 #include <algorithm>
 #include <memory>
 
+#include "base/work_crew.h"
 #include "platform/os.h"
 
 namespace qz {
@@ -133,25 +135,11 @@ class BlockRing {
   bool stopped_ = false;
 };
 
-struct Worker {
-  BlockRing* ring;
-  const FormatRow* format;
-};
-
-void worker_main(void* context) {
-  const Worker& worker = *static_cast<Worker*>(context);
-  worker.ring->work(*worker.format);
-}
-
-// Stops and joins the workers however the writing ends, the test double's
-// unwinding from a fatal error included.
-struct Crew {
+// Stops the ring however the writing ends, the test double's unwinding
+// from a fatal error included, so that no worker is left waiting for a slot.
+struct Stopping {
   BlockRing& ring;
-  std::vector<os::Handle> threads;
-  ~Crew() {
-    ring.stop();
-    for (os::Handle thread : threads) os::join_thread(thread);
-  }
+  ~Stopping() { ring.stop(); }
 };
 
 }  // namespace
@@ -184,18 +172,15 @@ bool write_in_blocks(std::uint32_t first, std::uint32_t count,
                      const std::vector<FormatRow>& formats, const WriteBlock& write) {
   if (formats.empty() || count == 0) return false;
   BlockRing ring(first, count, formats.size());
-  std::vector<Worker> workers;
-  workers.reserve(formats.size());
-  for (const FormatRow& format : formats) workers.push_back({&ring, &format});
-  Crew crew{ring, {}};
-  crew.threads.reserve(workers.size());
-  for (Worker& worker : workers) {
-    const os::Handle thread = os::start_thread(worker_main, &worker);
-    if (thread != os::INVALID_HANDLE) crew.threads.push_back(thread);
-  }
-  if (crew.threads.empty()) return false;
-  ring.write_all(write);
-  return true;
+  WorkCrew crew(static_cast<int>(formats.size()));
+  // A part is one worker's whole share: it takes blocks until none is left.
+  return crew.run_beside(
+      static_cast<std::uint32_t>(formats.size()),
+      [&](std::uint32_t part) { ring.work(formats[part]); },
+      [&] {
+        const Stopping stopping{ring};
+        ring.write_all(write);
+      });
 }
 
 }  // namespace qz

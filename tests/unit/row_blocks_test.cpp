@@ -242,15 +242,17 @@ TEST_F(RowBlocksTest, WorkersThatCannotStartLeaveTheRowsToTheWritingThread) {
   }
 }
 
+// With one worker the ring holds fewer blocks than the run: a worker is
+// left waiting for a slot unless the end of the writing stops it.
 TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
   const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
   struct Run {
     std::string out;
     std::uint32_t writes;
   };
-  const auto run = [&](int workers) {
+  const auto run = [&](int workers, std::size_t capacity) {
     reset();
-    fake::state().stdout_capacity = 300000;
+    fake::state().stdout_capacity = capacity;
     Options options;
     RunState state;
     options.row_workers = workers;
@@ -264,30 +266,41 @@ TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
     EXPECT_TRUE(state.console.output_closed);
     return Run{fake::state().stdout_bytes, fake::state().stdout_write_calls};
   };
-  const Run alone = run(0);
-  const Run shared = run(3);
-  EXPECT_EQ(fake::state().threads_started, 3u);
-  EXPECT_EQ(shared.writes, alone.writes);  // no write after the one that failed
-  EXPECT_TRUE(shared.out == alone.out);
-  EXPECT_LE(alone.out.size(), 300000u);
+  struct Case {
+    int workers;
+    std::size_t capacity;
+  };
+  for (const Case c : {Case{3, 300000}, Case{1, 50000}}) {
+    SCOPED_TRACE(c.workers);
+    const Run alone = run(0, c.capacity);
+    const Run shared = run(c.workers, c.capacity);
+    EXPECT_EQ(fake::state().threads_started, static_cast<std::uint32_t>(c.workers));
+    EXPECT_EQ(shared.writes, alone.writes);  // no write after the one that failed
+    EXPECT_TRUE(shared.out == alone.out);
+    EXPECT_LE(alone.out.size(), c.capacity);
+  }
 }
 
 TEST_F(RowBlocksTest, AFailedExportWriteEndsTheRunWithItsErrorAndNoWorkerLeft) {
   const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
-  Options options;
-  RunState state;
-  options.row_workers = 3;
-  probe_console(state);
-  options.output_format = OUTPUT_TXT;
-  export_open(state, FILE_NAME);
-  export_start(state, export_code_page(options.output_format));
-  export_format_setup(options, state);
-  fake::state().files[FILE_KEY].fail_writes = true;
-  const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
-                                                static_cast<std::uint32_t>(bytes.size()));
-  EXPECT_THROW(write_rows(options, state, list, 0, list.item_count), fake::ExitCalled);
-  EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{10});
-  EXPECT_EQ(fake::state().threads_started, 3u);
+  for (int workers : {3, 1}) {
+    SCOPED_TRACE(workers);
+    reset();
+    Options options;
+    RunState state;
+    options.row_workers = workers;
+    probe_console(state);
+    options.output_format = OUTPUT_TXT;
+    export_open(state, FILE_NAME);
+    export_start(state, export_code_page(options.output_format));
+    export_format_setup(options, state);
+    fake::state().files[FILE_KEY].fail_writes = true;
+    const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
+                                                  static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_THROW(write_rows(options, state, list, 0, list.item_count), fake::ExitCalled);
+    EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{10});
+    EXPECT_EQ(fake::state().threads_started, static_cast<std::uint32_t>(workers));
+  }
 }
 
 TEST_F(RowBlocksTest, AllocationsDoNotGrowWithTheRows) {
