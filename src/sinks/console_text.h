@@ -24,7 +24,7 @@ void write_unsigned(RunState& state, std::uint32_t value);
 // current_attribute = attribute, applied to a console.
 void set_attribute(RunState& state, std::uint32_t attribute);
 
-// For rows written straight into redirected output's pending block: its
+// For rows written straight into redirected output's buffer: its
 // free room while the next text would go there as plain ASCII bytes
 // (empty otherwise), and the bytes of a row put there.
 ByteRoom redirected_room(RunState& state);

@@ -281,7 +281,7 @@ bool write_rows_on_workers(const Options& options, RunState& state, const Result
   const BlockOutput output{
       [&](const char* bytes, std::size_t size) { put_bytes(options, state, bytes, size); },
       [&](std::uint32_t index) { write_one_row(options, state, list, index, try_bytes, scratch); },
-      [&] { return state.console.output_closed; }};
+      [&] { return state.console.redirected.closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
     const bool more = write_block(block, output);
     state.rows_written += static_cast<std::int32_t>(block.end - block.first);
@@ -302,11 +302,11 @@ void write_rows(const Options& options, RunState& state, const ResultListV2& lis
   std::u16string scratch;
   // Highlighted rows switch attributes between their pieces.
   const bool try_bytes = !any_highlighted(options.columns);
-  if (state.console.output_closed) return;
+  if (state.console.redirected.closed) return;
   if (write_rows_on_workers(options, state, list, first, count, try_bytes, scratch)) return;
   for (std::uint32_t index = first; index < first + count; ++index) {
     // Once the reader of redirected output has gone, the rest is not formatted.
-    if (state.console.output_closed) return;
+    if (state.console.redirected.closed) return;
     write_one_row(options, state, list, index, try_bytes, scratch);
     ++state.rows_written;
   }

@@ -97,7 +97,7 @@ bool write_lines_on_workers(const Options& options, RunState& state, const LineO
   const BlockOutput output{
       [&](const char* bytes, std::size_t size) { write_redirected_bytes(state, bytes, size); },
       [&](std::uint32_t position) { write_v1_item(state, lines.list, lines.at(position)); },
-      [&] { return state.console.output_closed; }};
+      [&] { return state.console.redirected.closed; }};
   return write_in_blocks(0, count, formats,
                          [&](const RowBlock& block) { return write_block(block, output); });
 }
@@ -115,7 +115,7 @@ void write_v1_items(const Options& options, RunState& state, const ResultListV1&
   if (write_lines_on_workers(options, state, lines)) return;
   for (std::uint32_t position = 0; position < list.items_in_bounds; ++position) {
     // Once the reader of redirected output has gone, the rest is not formatted.
-    if (state.console.output_closed) return;
+    if (state.console.redirected.closed) return;
     write_v1_item(state, list, lines.at(position));
   }
 }

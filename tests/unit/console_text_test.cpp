@@ -224,6 +224,18 @@ TEST_F(ConsoleTextTest, RedirectedOutputLeavesInBlocksAndOnFlush) {
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
 }
 
+// A text converted to more than a block, the first of the run: its bytes
+// still leave a whole block at a time.
+TEST_F(ConsoleTextTest, LongConvertedTextLeavesInWholeBlocks) {
+  fake::state().console_input_cp = 65001;
+  probe();
+  qz::write_text(state, std::u16string(70000, u'\u00E9'));
+  EXPECT_EQ(fake::state().stdout_write_calls, 2u);
+  EXPECT_EQ(fake::state().stdout_bytes.size(), 2u * 65536);
+  EXPECT_EQ(flushed().size(), 140000u);
+  EXPECT_EQ(fake::state().stdout_write_calls, 3u);
+}
+
 TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
   for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
     fake::reset();
@@ -233,8 +245,8 @@ TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
     for (int i = 0; i < 20000; ++i) qz::write_text(state, u"0123456789");
     qz::flush_output(state);
     const std::uint32_t calls = fake::state().stdout_write_calls;
-    EXPECT_TRUE(state.console.output_closed) << capacity;
-    EXPECT_TRUE(state.console.pending.empty());
+    EXPECT_TRUE(state.console.redirected.closed) << capacity;
+    EXPECT_TRUE(state.console.redirected.empty());
     qz::write_text(state, u"more");
     qz::write_fill(state, 100000, ' ');
     qz::flush_output(state);

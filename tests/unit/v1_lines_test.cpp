@@ -119,7 +119,7 @@ TEST(V1Lines, AReaderThatGoesStopsTheLines) {
     print_result_list_v1(options, state, reinterpret_cast<const std::byte*>(bytes.data()),
                          static_cast<std::uint32_t>(bytes.size()));
     flush_output(state);
-    EXPECT_TRUE(state.console.output_closed);
+    EXPECT_TRUE(state.console.redirected.closed);
     outputs[workers != 0] = fake::state().stdout_bytes;
     writes[workers != 0] = fake::state().stdout_write_calls;
   }
