@@ -80,15 +80,14 @@ struct ConsoleState {
   ByteSink redirected{REDIRECTED_OUTPUT};
 };
 
-// The Pager's view; line_cells exists only while a page is shown.
+// The Pager's view; line_cells, the cells of the row being drawn, exist
+// only while a page is shown.
 struct PagerState {
   std::int32_t page_top = 0;
   std::int32_t scroll_x = 0;
   std::int32_t widest_line = 0;
   std::int32_t status_row = 0;
   std::vector<os::Cell> line_cells;
-  bool line_active = false;  // the text primitives write into line_cells
-  std::int32_t line_x = 0;
   os::Handle input_handle = 0;
 };
 

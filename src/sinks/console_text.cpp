@@ -7,6 +7,7 @@
 
 #include "model/run_state.h"
 #include "sinks/byte_sink.h"
+#include "sinks/highlight.h"
 
 namespace qz {
 
@@ -20,26 +21,10 @@ bool is_ascii_identity(std::uint32_t code_page) {
   return std::find(std::begin(pages), std::end(pages), code_page) != std::end(pages);
 }
 
-enum class Target { PAGER_LINE, REDIRECTED, CONSOLE };
+enum class Target { REDIRECTED, CONSOLE };
 
 Target current_target(const RunState& state) {
-  if (state.pager.line_active) return Target::PAGER_LINE;
   return state.console.output_is_console ? Target::CONSOLE : Target::REDIRECTED;
-}
-
-// Cells from line_x on get the text, clipped to the line; line_x always
-// advances by the full length so later columns keep their place.
-template <typename CharAt>
-void put_cells(RunState& state, std::size_t length, CharAt char_at) {
-  PagerState& pager = state.pager;
-  auto attribute = static_cast<std::uint16_t>(state.console.current_attribute);
-  std::int64_t x = pager.line_x;
-  std::int64_t width = static_cast<std::int64_t>(pager.line_cells.size());
-  for (std::size_t i = 0; i < length; ++i, ++x) {
-    if (x >= width) break;
-    if (x >= 0) pager.line_cells[static_cast<std::size_t>(x)] = {char_at(i), attribute};
-  }
-  pager.line_x = static_cast<std::int32_t>(pager.line_x + static_cast<std::int64_t>(length));
 }
 
 // Redirected output's sink, its buffer allocated with the first text.
@@ -112,9 +97,6 @@ void append_fill(ConsoleState& console, std::uint32_t count, char fill) {
 
 void write_to_target(RunState& state, std::u16string_view text) {
   switch (current_target(state)) {
-    case Target::PAGER_LINE:
-      put_cells(state, text.size(), [&](std::size_t i) { return text[i]; });
-      break;
     case Target::REDIRECTED:
       append_redirected(state.console, text);
       break;
@@ -134,14 +116,6 @@ void write_fill_bytes(const ConsoleState& console, std::uint32_t count, char fil
     std::uint32_t written = 0;
     os::write_file(console.output_handle, block, piece, written);
     count -= piece;
-  }
-}
-
-// Highlight switches: on the Pager line only the attribute of later cells.
-void switch_attribute(RunState& state, std::uint32_t attribute) {
-  state.console.current_attribute = attribute;
-  if (current_target(state) == Target::CONSOLE) {
-    os::set_text_attribute(state.console.output_handle, static_cast<std::uint16_t>(attribute));
   }
 }
 
@@ -174,9 +148,6 @@ void write_text(RunState& state, std::u16string_view text) { write_to_target(sta
 
 void write_fill(RunState& state, std::uint32_t count, char fill) {
   switch (current_target(state)) {
-    case Target::PAGER_LINE:
-      put_cells(state, count, [&](std::size_t) { return static_cast<char16_t>(fill); });
-      break;
     case Target::REDIRECTED:
       append_fill(state.console, count, fill);
       break;
@@ -186,41 +157,13 @@ void write_fill(RunState& state, std::uint32_t count, char fill) {
   }
 }
 
-std::uint32_t display_length(std::u16string_view text) {
-  std::uint32_t length = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'*') {
-      ++length;
-    } else if (i + 1 < text.size() && text[i + 1] == u'*') {
-      ++length;
-      ++i;
-    }
-  }
-  return length;
-}
-
 void write_highlighted(RunState& state, std::u16string_view text, std::uint32_t highlight_color) {
   const ConsoleState& console = state.console;
   const std::uint32_t base =
       console.column_color_active ? console.column_color : console.default_attribute;
-  bool highlighted = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t star = text.find(u'*', pos);
-    if (star == std::u16string_view::npos) {
-      write_to_target(state, text.substr(pos));
-      return;
-    }
-    if (star + 1 < text.size() && text[star + 1] == u'*') {
-      write_to_target(state, text.substr(pos, star + 1 - pos));
-      pos = star + 2;
-      continue;
-    }
-    write_to_target(state, text.substr(pos, star - pos));
-    pos = star + 1;
-    highlighted = !highlighted;
-    switch_attribute(state, highlighted ? highlight_color : base);
-  }
+  split_highlights(
+      text, [&](std::u16string_view piece) { write_to_target(state, piece); },
+      [&](bool on) { set_attribute(state, on ? highlight_color : base); });
 }
 
 void write_unsigned(RunState& state, std::uint32_t value) {

@@ -86,9 +86,7 @@ bool line_as_bytes(const LineOrder& lines, std::uint32_t position, ByteRoom room
 bool write_lines_on_workers(const Options& options, RunState& state, const LineOrder& lines) {
   const std::uint32_t count = lines.list.items_in_bounds;
   const int workers = row_workers_for(count, options.row_workers);
-  if (workers == 0 || state.pager.line_active || redirected_room(state).begin == nullptr) {
-    return false;
-  }
+  if (workers == 0 || redirected_room(state).begin == nullptr) return false;
   std::vector<FormatRow> formats(
       static_cast<std::size_t>(workers),
       [&lines](std::uint32_t position, ByteRoom room, std::size_t& size) {
