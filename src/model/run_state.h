@@ -10,15 +10,44 @@
 #include <vector>
 
 #include "base/local_time.h"
+#include "model/fatal.h"
 #include "platform/os.h"
 
 namespace qz {
 
-// Redirected output waiting to be written: a fixed block, allocated with
-// the first text, of which the first `size` bytes are held.
-struct PendingBytes {
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
+// How a ByteSink lets its held bytes go.
+enum class SinkRelease : std::uint8_t {
+  // Each whole block as soon as it is whole, the rest when flushed: every
+  // write but the last is one block.
+  WHOLE_BLOCKS,
+  // All of them when the next piece does not fit; a piece of a whole buffer
+  // or more is then written on its own, not copied.
+  WHEN_FULL,
+};
+
+struct SinkPolicy {
+  std::size_t block;     // the size of a whole write
+  std::size_t capacity;  // bytes held at most
+  SinkRelease release;
+  // A failed or short write ends the run with this fatal error; with 0 the
+  // sink closes instead, and nothing more is written.
+  int fatal_error;
+};
+
+// Redirected standard output: two blocks, written a whole block at a time.
+inline constexpr SinkPolicy REDIRECTED_OUTPUT{65536, 2 * 65536, SinkRelease::WHOLE_BLOCKS, 0};
+// An export file: one buffer; a failed write would leave a truncated file.
+inline constexpr SinkPolicy EXPORT_FILE{65536, 65536, SinkRelease::WHEN_FULL,
+                                        ERROR_WRITE_OUTPUT_FILE};
+
+// Bytes held for one handle until they are written (sinks/byte_sink.h).
+struct ByteSink {
+  explicit ByteSink(const SinkPolicy& sink_policy) : policy(sink_policy) {}
+  SinkPolicy policy;
+  os::Handle handle = os::INVALID_HANDLE;
+  std::unique_ptr<char[]> bytes;  // policy.capacity bytes once started
+  std::size_t size = 0;           // the first `size` bytes are held
+  bool closed = false;            // a write failed and fatal_error is 0
   bool empty() const { return size == 0; }
 };
 
@@ -43,32 +72,29 @@ struct ConsoleState {
   std::uint32_t code_page = 0;
   bool code_page_ascii = true;
 
-  // Bytes for redirected output not yet handed to the system; flushed
-  // before anything else reaches the process's output or error handles.
-  PendingBytes pending;
-  // Set once a write to redirected output failed (the reader went away);
-  // from then on nothing more is produced.
-  bool output_closed = false;
+  // Bytes for redirected output (to output_handle, given it at probe
+  // time) not yet handed to the system, its buffer allocated with the
+  // first text; flushed before anything else reaches the process's output
+  // or error handles. Closed once a write to it failed (the reader went
+  // away): from then on nothing more is produced.
+  ByteSink redirected{REDIRECTED_OUTPUT};
 };
 
-// The Pager's view; line_cells exists only while a page is shown.
+// The Pager's view; line_cells, the cells of the row being drawn, exist
+// only while a page is shown.
 struct PagerState {
   std::int32_t page_top = 0;
   std::int32_t scroll_x = 0;
   std::int32_t widest_line = 0;
   std::int32_t status_row = 0;
   std::vector<os::Cell> line_cells;
-  bool line_active = false;  // the text primitives write into line_cells
-  std::int32_t line_x = 0;
   os::Handle input_handle = 0;
 };
 
-// The buffered export file writer; code_page is the file's encoding.
+// The buffered export file writer: the file's handle and buffer, which
+// export_start allocates, and code_page, the file's encoding.
 struct ExportWriter {
-  os::Handle export_file = os::INVALID_HANDLE;
-  std::unique_ptr<char[]> export_buffer;  // 65536 bytes once export_start ran
-  char* export_pos = nullptr;
-  std::int32_t export_free = 0;  // 65536 means empty
+  ByteSink file{EXPORT_FILE};
   std::uint32_t code_page = os::CP_UTF8_CODE;
 };
 

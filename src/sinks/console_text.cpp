@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "model/run_state.h"
+#include "sinks/byte_sink.h"
+#include "sinks/highlight.h"
 
 namespace qz {
 
 namespace {
 
-constexpr std::size_t BLOCK_BYTES = 65536;
-constexpr std::size_t PENDING_BYTES = 2 * BLOCK_BYTES;
+constexpr std::size_t BLOCK_BYTES = REDIRECTED_OUTPUT.block;
 
 bool is_ascii_identity(std::uint32_t code_page) {
   static constexpr std::uint32_t pages[] = {0,    437,  850,  932,  936,  949,  950,  1250, 1251,
@@ -21,92 +21,26 @@ bool is_ascii_identity(std::uint32_t code_page) {
   return std::find(std::begin(pages), std::end(pages), code_page) != std::end(pages);
 }
 
-enum class Target { PAGER_LINE, REDIRECTED, CONSOLE };
+enum class Target { REDIRECTED, CONSOLE };
 
 Target current_target(const RunState& state) {
-  if (state.pager.line_active) return Target::PAGER_LINE;
   return state.console.output_is_console ? Target::CONSOLE : Target::REDIRECTED;
 }
 
-// Cells from line_x on get the text, clipped to the line; line_x always
-// advances by the full length so later columns keep their place.
-template <typename CharAt>
-void put_cells(RunState& state, std::size_t length, CharAt char_at) {
-  PagerState& pager = state.pager;
-  auto attribute = static_cast<std::uint16_t>(state.console.current_attribute);
-  std::int64_t x = pager.line_x;
-  std::int64_t width = static_cast<std::int64_t>(pager.line_cells.size());
-  for (std::size_t i = 0; i < length; ++i, ++x) {
-    if (x >= width) break;
-    if (x >= 0) pager.line_cells[static_cast<std::size_t>(x)] = {char_at(i), attribute};
-  }
-  pager.line_x = static_cast<std::int32_t>(pager.line_x + static_cast<std::int64_t>(length));
+// Redirected output's sink, its buffer allocated with the first text.
+ByteSink& redirected(ConsoleState& console) {
+  if (!console.redirected.bytes) sink_start(console.redirected);
+  return console.redirected;
 }
 
-// A failed or short write means the reader has gone: everything after it
-// would be lost anyway, so nothing more is produced.
-void write_block(ConsoleState& console, const char* data, std::size_t size) {
-  std::uint32_t written = 0;
-  auto wanted = static_cast<std::uint32_t>(size);
-  if (!os::write_file(console.output_handle, data, wanted, written) || written != wanted) {
-    console.output_closed = true;
-    console.pending.size = 0;
-  }
-}
-
-// Writes every full block held and keeps the rest at the start.
-void hand_out_full_blocks(ConsoleState& console) {
-  PendingBytes& pending = console.pending;
-  std::size_t done = 0;
-  while (!console.output_closed && pending.size - done >= BLOCK_BYTES) {
-    write_block(console, pending.bytes.get() + done, BLOCK_BYTES);
-    done += BLOCK_BYTES;
-  }
-  if (console.output_closed || done == 0) return;
-  pending.size -= done;
-  std::memmove(pending.bytes.get(), pending.bytes.get() + done, pending.size);
-}
-
-void write_all_pending(ConsoleState& console) {
-  PendingBytes& pending = console.pending;
-  if (console.output_closed || pending.size == 0) return;
-  write_block(console, pending.bytes.get(), pending.size);
-  pending.size = 0;
-}
-
-// Room for `bytes` more at the end of pending, or null when they could
-// never fit; the room is only taken by committing it.
 char* room_for(ConsoleState& console, std::size_t bytes) {
-  PendingBytes& pending = console.pending;
-  if (!pending.bytes) pending.bytes = std::make_unique<char[]>(PENDING_BYTES);
-  if (bytes > PENDING_BYTES - pending.size) {
-    hand_out_full_blocks(console);
-    if (bytes > PENDING_BYTES - pending.size) write_all_pending(console);
-    if (bytes > PENDING_BYTES || console.output_closed) return nullptr;
-  }
-  return pending.bytes.get() + pending.size;
+  return sink_room(redirected(console), bytes);
 }
 
-void commit(ConsoleState& console, std::size_t bytes) {
-  console.pending.size += bytes;
-  if (console.pending.size >= BLOCK_BYTES) hand_out_full_blocks(console);
-}
-
-// Bytes too many for pending are handed out in pieces of it.
-void append_bytes(ConsoleState& console, const char* bytes, std::size_t size) {
-  while (size > 0 && !console.output_closed) {
-    const std::size_t piece = std::min(size, BLOCK_BYTES);
-    char* out = room_for(console, piece);
-    if (out == nullptr) return;
-    std::memcpy(out, bytes, piece);
-    commit(console, piece);
-    bytes += piece;
-    size -= piece;
-  }
-}
+void commit(ConsoleState& console, std::size_t bytes) { sink_commit(console.redirected, bytes); }
 
 // The text is converted on its own, so the bytes are those of one
-// conversion per text: straight into pending when four bytes a unit are
+// conversion per text: straight into the buffer when four bytes a unit are
 // sure to be room enough, else by the size the conversion asks for.
 void append_converted(ConsoleState& console, std::u16string_view text) {
   const int units = static_cast<int>(text.size());
@@ -134,11 +68,11 @@ void append_converted(ConsoleState& console, std::u16string_view text) {
   std::vector<char> converted(size);
   const int bytes =
       os::wide_to_multibyte(console.code_page, text.data(), units, converted.data(), needed);
-  if (bytes > 0) append_bytes(console, converted.data(), static_cast<std::size_t>(bytes));
+  if (bytes > 0) sink_put(redirected(console), converted.data(), static_cast<std::size_t>(bytes));
 }
 
 void append_redirected(ConsoleState& console, std::u16string_view text) {
-  if (console.output_closed || text.empty()) return;
+  if (console.redirected.closed || text.empty()) return;
   if (console.code_page_ascii && text.size() <= BLOCK_BYTES) {
     char* out = room_for(console, text.size());
     if (out == nullptr) return;
@@ -151,7 +85,7 @@ void append_redirected(ConsoleState& console, std::u16string_view text) {
 }
 
 void append_fill(ConsoleState& console, std::uint32_t count, char fill) {
-  while (count > 0 && !console.output_closed) {
+  while (count > 0 && !console.redirected.closed) {
     const std::size_t piece = std::min<std::size_t>(count, BLOCK_BYTES);
     char* out = room_for(console, piece);
     if (out == nullptr) return;
@@ -163,9 +97,6 @@ void append_fill(ConsoleState& console, std::uint32_t count, char fill) {
 
 void write_to_target(RunState& state, std::u16string_view text) {
   switch (current_target(state)) {
-    case Target::PAGER_LINE:
-      put_cells(state, text.size(), [&](std::size_t i) { return text[i]; });
-      break;
     case Target::REDIRECTED:
       append_redirected(state.console, text);
       break;
@@ -185,14 +116,6 @@ void write_fill_bytes(const ConsoleState& console, std::uint32_t count, char fil
     std::uint32_t written = 0;
     os::write_file(console.output_handle, block, piece, written);
     count -= piece;
-  }
-}
-
-// Highlight switches: on the Pager line only the attribute of later cells.
-void switch_attribute(RunState& state, std::uint32_t attribute) {
-  state.console.current_attribute = attribute;
-  if (current_target(state) == Target::CONSOLE) {
-    os::set_text_attribute(state.console.output_handle, static_cast<std::uint16_t>(attribute));
   }
 }
 
@@ -216,6 +139,7 @@ void probe_console(RunState& state) {
     console.default_attribute = info.attributes;
     console.output_is_console = true;
   }
+  console.redirected.handle = console.output_handle;
   console.code_page = os::console_input_code_page();
   console.code_page_ascii = is_ascii_identity(console.code_page);
 }
@@ -224,9 +148,6 @@ void write_text(RunState& state, std::u16string_view text) { write_to_target(sta
 
 void write_fill(RunState& state, std::uint32_t count, char fill) {
   switch (current_target(state)) {
-    case Target::PAGER_LINE:
-      put_cells(state, count, [&](std::size_t) { return static_cast<char16_t>(fill); });
-      break;
     case Target::REDIRECTED:
       append_fill(state.console, count, fill);
       break;
@@ -236,41 +157,13 @@ void write_fill(RunState& state, std::uint32_t count, char fill) {
   }
 }
 
-std::uint32_t display_length(std::u16string_view text) {
-  std::uint32_t length = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'*') {
-      ++length;
-    } else if (i + 1 < text.size() && text[i + 1] == u'*') {
-      ++length;
-      ++i;
-    }
-  }
-  return length;
-}
-
 void write_highlighted(RunState& state, std::u16string_view text, std::uint32_t highlight_color) {
   const ConsoleState& console = state.console;
   const std::uint32_t base =
       console.column_color_active ? console.column_color : console.default_attribute;
-  bool highlighted = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t star = text.find(u'*', pos);
-    if (star == std::u16string_view::npos) {
-      write_to_target(state, text.substr(pos));
-      return;
-    }
-    if (star + 1 < text.size() && text[star + 1] == u'*') {
-      write_to_target(state, text.substr(pos, star + 1 - pos));
-      pos = star + 2;
-      continue;
-    }
-    write_to_target(state, text.substr(pos, star - pos));
-    pos = star + 1;
-    highlighted = !highlighted;
-    switch_attribute(state, highlighted ? highlight_color : base);
-  }
+  split_highlights(
+      text, [&](std::u16string_view piece) { write_to_target(state, piece); },
+      [&](bool on) { set_attribute(state, on ? highlight_color : base); });
 }
 
 void write_unsigned(RunState& state, std::uint32_t value) {
@@ -294,35 +187,19 @@ void set_attribute(RunState& state, std::uint32_t attribute) {
 ByteRoom redirected_room(RunState& state) {
   ConsoleState& console = state.console;
   if (current_target(state) != Target::REDIRECTED || !console.code_page_ascii ||
-      console.output_closed) {
+      console.redirected.closed) {
     return {};
   }
   // After every commit less than a block is held, so a block is free.
-  char* begin = room_for(console, BLOCK_BYTES);
-  if (begin == nullptr) return {};
-  return {begin, console.pending.bytes.get() + PENDING_BYTES};
+  return sink_free_room(redirected(console), BLOCK_BYTES);
 }
 
 void commit_redirected(RunState& state, std::size_t bytes) { commit(state.console, bytes); }
 
 void write_redirected_bytes(RunState& state, const char* bytes, std::size_t size) {
-  ConsoleState& console = state.console;
-  PendingBytes& pending = console.pending;
-  // Less than a block is held: it is made whole from the bytes, and the
-  // whole blocks after it go out from where they lie.
-  if (pending.size + size >= 2 * BLOCK_BYTES) {
-    const std::size_t completing = BLOCK_BYTES - pending.size;
-    append_bytes(console, bytes, completing);
-    bytes += completing;
-    size -= completing;
-    for (; size >= BLOCK_BYTES && !console.output_closed;
-         bytes += BLOCK_BYTES, size -= BLOCK_BYTES) {
-      write_block(console, bytes, BLOCK_BYTES);
-    }
-  }
-  append_bytes(console, bytes, size);
+  sink_stream(redirected(state.console), bytes, size);
 }
 
-void flush_output(RunState& state) { write_all_pending(state.console); }
+void flush_output(RunState& state) { sink_flush(state.console.redirected); }
 
 }  // namespace qz

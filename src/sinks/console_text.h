@@ -1,6 +1,5 @@
-// Console text output: the probe and the text primitives. Each primitive
-// goes to one target, chosen on every call: the Pager line when it is
-// active, redirected standard output, or the console.
+// Console text output: the probe and the text primitives, which go to the
+// console or, when standard output is not one, to redirected output.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +17,12 @@ void write_text(RunState& state, std::u16string_view text);
 void write_fill(RunState& state, std::uint32_t count, char fill);
 // Text between single stars in highlight_color; a double star is one star.
 void write_highlighted(RunState& state, std::u16string_view text, std::uint32_t highlight_color);
-std::uint32_t display_length(std::u16string_view text);
 void write_unsigned(RunState& state, std::uint32_t value);
 
 // current_attribute = attribute, applied to a console.
 void set_attribute(RunState& state, std::uint32_t attribute);
 
-// For rows written straight into redirected output's pending block: its
+// For rows written straight into redirected output's buffer: its
 // free room while the next text would go there as plain ASCII bytes
 // (empty otherwise), and the bytes of a row put there.
 ByteRoom redirected_room(RunState& state);

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "model/options.h"
 #include "model/run_state.h"
 #include "sinks/console_text.h"
+#include "sinks/pager_line.h"
 #include "wire/result_list.h"
 #include "writers/row_writer.h"
 
@@ -71,7 +73,6 @@ void start_pager(RunState& state, const View& view) {
   auto blank = os::Cell{u' ', static_cast<std::uint16_t>(state.console.current_attribute)};
   pager.line_cells.assign(static_cast<std::size_t>(std::max(state.console.console_width, 0)),
                           blank);
-  pager.line_active = true;
   put_cursor_on_status(state);
   write_bytes(state, STATUS_LINE, STATUS_LENGTH);
   pager.page_top = 0;
@@ -86,7 +87,6 @@ void end_pager(RunState& state) {
   write_bytes(state, blanks, sizeof blanks);
   put_cursor_on_status(state);
   std::vector<os::Cell>().swap(state.pager.line_cells);
-  state.pager.line_active = false;
 }
 
 // The virtual-key code of the next key press; everything else is dropped.
@@ -172,8 +172,9 @@ void run_pager(const Options& options, RunState& state, const ResultListV2& list
   view.last_top = std::max(view.items - view.page, 0);
   start_pager(state, view);
   for (;;) {
-    write_rows(options, state, list, static_cast<std::uint32_t>(pager.page_top),
-               static_cast<std::uint32_t>(std::max(view.page, 0)));
+    PagerLineSink line(state, options.highlight_color);
+    write_rows_to(line, options, state, list, static_cast<std::uint32_t>(pager.page_top),
+                  static_cast<std::uint32_t>(std::max(view.page, 0)));
     const std::int32_t drawn_top = pager.page_top;
     const std::int32_t drawn_scroll = pager.scroll_x;
     if (pager.widest_line <= state.console.console_width &&
@@ -193,21 +194,6 @@ void run_pager(const Options& options, RunState& state, const ResultListV2& list
     if (result == KeyResult::END) break;
   }
   end_pager(state);
-}
-
-void pager_flush_row(RunState& state) {
-  PagerState& pager = state.pager;
-  const std::int32_t width = state.console.console_width;
-  if (pager.line_x != 0)
-    pager.widest_line = std::max(pager.widest_line, pager.scroll_x + pager.line_x);
-  auto blank = os::Cell{u' ', static_cast<std::uint16_t>(state.console.current_attribute)};
-  const std::int32_t cells = static_cast<std::int32_t>(pager.line_cells.size());
-  for (std::int32_t x = std::max(pager.line_x, 0); x < cells; ++x) {
-    pager.line_cells[static_cast<std::size_t>(x)] = blank;
-  }
-  os::write_cell_row(state.console.output_handle, pager.line_cells.data(), width,
-                     state.console.window_left, state.console.cursor_row + state.rows_written);
-  pager.line_x = width;
 }
 
 }  // namespace qz

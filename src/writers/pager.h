@@ -12,7 +12,5 @@ struct ResultListV2;
 bool pager_available(RunState& state);
 // Shows the list (at least one item) until the user leaves the view.
 void run_pager(const Options& options, RunState& state, const ResultListV2& list);
-// The end of one paged row: fill, one WriteConsoleOutputW, widest_line.
-void pager_flush_row(RunState& state);
 
 }  // namespace qz

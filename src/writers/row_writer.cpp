@@ -11,10 +11,11 @@
 #include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
+#include "sinks/highlight.h"
+#include "sinks/row_sink.h"
 #include "wire/result_list.h"
 #include "writers/export_formats.h"
 #include "writers/format.h"
-#include "writers/pager.h"
 #include "writers/row_blocks.h"
 
 namespace qz {
@@ -89,7 +90,8 @@ struct RowContext {
   std::u16string& scratch;
 };
 
-// A row's pieces through the text primitives, to whichever target is current.
+// A row's pieces through the text primitives, to the console or redirected
+// output.
 struct PrimitiveSink {
   const Options& options;
   RunState& state;
@@ -106,16 +108,12 @@ struct PrimitiveSink {
   }
   void end_row() {
     column_color(false, 0);
-    if (state.pager.line_active) {
-      pager_flush_row(state);
-    } else {
-      text(u"\r\n");
-    }
+    text(u"\r\n");
   }
 };
 
-// A row as plain bytes: never coloured nor on the Pager's line.
-struct ByteSink : ByteRow {
+// A row as plain bytes: never coloured.
+struct ByteRowSink : ByteRow {
   using ByteRow::ByteRow;
   void column_color(bool, std::uint16_t) {}
   void end_row() { text(u"\r\n"); }
@@ -190,7 +188,7 @@ void write_console_row(const RowContext& row, Sink& sink, const ResultListV2& li
 // Plain ASCII rows of redirected output go straight into its pending bytes.
 bool write_console_row_as_bytes(const Options& options, RunState& state, const ResultListV2& list,
                                 std::uint32_t index, std::u16string& scratch) {
-  ByteSink sink(redirected_room(state));
+  ByteRowSink sink(redirected_room(state));
   if (!sink.ok()) return false;
   write_console_row(RowContext{options, state.console, state.dates, scratch}, sink, list, index);
   if (!sink.ok()) return false;
@@ -207,7 +205,6 @@ bool any_highlighted(const ColumnList& columns) {
 
 void write_one_row(const Options& options, RunState& state, const ResultListV2& list,
                    std::uint32_t index, bool try_bytes, std::u16string& scratch) {
-  state.pager.line_x = -state.pager.scroll_x;
   if (options.output_format != OUTPUT_CONSOLE) {
     write_export_row(options, state, list, index);
     return;
@@ -221,7 +218,7 @@ void write_one_row(const Options& options, RunState& state, const ResultListV2& 
 // redirected output or an export file's buffer.
 bool rows_go_as_bytes(const Options& options, RunState& state, bool try_bytes) {
   if (options.output_format != OUTPUT_CONSOLE) return export_room(state).begin != nullptr;
-  return try_bytes && !state.pager.line_active && redirected_room(state).begin != nullptr;
+  return try_bytes && redirected_room(state).begin != nullptr;
 }
 
 // A worker's own state: its dates memo (the date order already known, the
@@ -240,7 +237,7 @@ bool format_on_worker(const Options& options, const ConsoleState& console, const
   ItemValues values;
   locate_values(list, index, values);
   if (texts_need_copies(values)) return false;
-  ByteSink sink(room);
+  ByteRowSink sink(room);
   write_console_cells(RowContext{options, console, worker.dates, worker.scratch}, sink, list,
                       values);
   if (!sink.ok()) return false;
@@ -281,12 +278,19 @@ bool write_rows_on_workers(const Options& options, RunState& state, const Result
   const BlockOutput output{
       [&](const char* bytes, std::size_t size) { put_bytes(options, state, bytes, size); },
       [&](std::uint32_t index) { write_one_row(options, state, list, index, try_bytes, scratch); },
-      [&] { return state.console.output_closed; }};
+      [&] { return state.console.redirected.closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
     const bool more = write_block(block, output);
     state.rows_written += static_cast<std::int32_t>(block.end - block.first);
     return more;
   });
+}
+
+// How many of the rows from `first` on the list holds: records past the
+// end of the message are not written.
+std::uint32_t rows_in_list(const ResultListV2& list, std::uint32_t first, std::uint32_t count) {
+  const std::uint32_t items = std::min(list.item_count, list.items_in_bounds);
+  return first >= items ? 0 : std::min(count, items - first);
 }
 
 }  // namespace
@@ -295,19 +299,30 @@ void write_rows(const Options& options, RunState& state, const ResultListV2& lis
                 std::uint32_t first, std::uint32_t count) {
   if (count == 0) return;
   state.rows_written = 0;
-  // Records past the end of the message are not written.
-  const std::uint32_t items = std::min(list.item_count, list.items_in_bounds);
-  if (first >= items) return;
-  count = std::min(count, items - first);
+  count = rows_in_list(list, first, count);
+  if (count == 0) return;
   std::u16string scratch;
   // Highlighted rows switch attributes between their pieces.
   const bool try_bytes = !any_highlighted(options.columns);
-  if (state.console.output_closed) return;
+  if (state.console.redirected.closed) return;
   if (write_rows_on_workers(options, state, list, first, count, try_bytes, scratch)) return;
   for (std::uint32_t index = first; index < first + count; ++index) {
     // Once the reader of redirected output has gone, the rest is not formatted.
-    if (state.console.output_closed) return;
+    if (state.console.redirected.closed) return;
     write_one_row(options, state, list, index, try_bytes, scratch);
+    ++state.rows_written;
+  }
+}
+
+void write_rows_to(RowSink& sink, const Options& options, RunState& state, const ResultListV2& list,
+                   std::uint32_t first, std::uint32_t count) {
+  if (count == 0) return;
+  state.rows_written = 0;
+  count = rows_in_list(list, first, count);
+  std::u16string scratch;
+  const RowContext row{options, state.console, state.dates, scratch};
+  for (std::uint32_t index = first; index < first + count; ++index) {
+    write_console_row(row, sink, list, index);
     ++state.rows_written;
   }
 }

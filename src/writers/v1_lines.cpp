@@ -86,9 +86,7 @@ bool line_as_bytes(const LineOrder& lines, std::uint32_t position, ByteRoom room
 bool write_lines_on_workers(const Options& options, RunState& state, const LineOrder& lines) {
   const std::uint32_t count = lines.list.items_in_bounds;
   const int workers = row_workers_for(count, options.row_workers);
-  if (workers == 0 || state.pager.line_active || redirected_room(state).begin == nullptr) {
-    return false;
-  }
+  if (workers == 0 || redirected_room(state).begin == nullptr) return false;
   std::vector<FormatRow> formats(
       static_cast<std::size_t>(workers),
       [&lines](std::uint32_t position, ByteRoom room, std::size_t& size) {
@@ -97,7 +95,7 @@ bool write_lines_on_workers(const Options& options, RunState& state, const LineO
   const BlockOutput output{
       [&](const char* bytes, std::size_t size) { write_redirected_bytes(state, bytes, size); },
       [&](std::uint32_t position) { write_v1_item(state, lines.list, lines.at(position)); },
-      [&] { return state.console.output_closed; }};
+      [&] { return state.console.redirected.closed; }};
   return write_in_blocks(0, count, formats,
                          [&](const RowBlock& block) { return write_block(block, output); });
 }
@@ -115,7 +113,7 @@ void write_v1_items(const Options& options, RunState& state, const ResultListV1&
   if (write_lines_on_workers(options, state, lines)) return;
   for (std::uint32_t position = 0; position < list.items_in_bounds; ++position) {
     // Once the reader of redirected output has gone, the rest is not formatted.
-    if (state.console.output_closed) return;
+    if (state.console.redirected.closed) return;
     write_v1_item(state, list, lines.at(position));
   }
 }

@@ -7,6 +7,7 @@
 
 #include "fake_os.h"
 #include "model/run_state.h"
+#include "sinks/highlight.h"
 
 namespace fake {
 
@@ -224,6 +225,18 @@ TEST_F(ConsoleTextTest, RedirectedOutputLeavesInBlocksAndOnFlush) {
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
 }
 
+// A text converted to more than a block, the first of the run: its bytes
+// still leave a whole block at a time.
+TEST_F(ConsoleTextTest, LongConvertedTextLeavesInWholeBlocks) {
+  fake::state().console_input_cp = 65001;
+  probe();
+  qz::write_text(state, std::u16string(70000, u'\u00E9'));
+  EXPECT_EQ(fake::state().stdout_write_calls, 2u);
+  EXPECT_EQ(fake::state().stdout_bytes.size(), 2u * 65536);
+  EXPECT_EQ(flushed().size(), 140000u);
+  EXPECT_EQ(fake::state().stdout_write_calls, 3u);
+}
+
 TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
   for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
     fake::reset();
@@ -233,56 +246,14 @@ TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
     for (int i = 0; i < 20000; ++i) qz::write_text(state, u"0123456789");
     qz::flush_output(state);
     const std::uint32_t calls = fake::state().stdout_write_calls;
-    EXPECT_TRUE(state.console.output_closed) << capacity;
-    EXPECT_TRUE(state.console.pending.empty());
+    EXPECT_TRUE(state.console.redirected.closed) << capacity;
+    EXPECT_TRUE(state.console.redirected.empty());
     qz::write_text(state, u"more");
     qz::write_fill(state, 100000, ' ');
     qz::flush_output(state);
     EXPECT_EQ(fake::state().stdout_write_calls, calls) << capacity;
     EXPECT_LE(fake::state().stdout_bytes.size(), capacity);
   }
-}
-
-class PagerLineTest : public ConsoleTextTest {
- protected:
-  void SetUp() override {
-    ConsoleTextTest::SetUp();
-    fake::make_console(10, 25, 50);
-    probe();
-    state.pager.line_cells.assign(10, os::Cell{u'.', 0});
-    state.pager.line_active = true;
-  }
-
-  std::u16string line() const {
-    std::u16string text;
-    for (const os::Cell& cell : state.pager.line_cells) text += cell.ch;
-    return text;
-  }
-};
-
-TEST_F(PagerLineTest, ClipsBothSidesAndAdvancesByTheFullLength) {
-  state.pager.line_x = -3;
-  qz::write_text(state, u"abcdef");
-  EXPECT_EQ(line(), u"def.......");
-  EXPECT_EQ(state.pager.line_x, 3);
-  qz::write_fill(state, 2, '0');
-  qz::write_text(state, u"0123456789");
-  EXPECT_EQ(line(), u"def0001234");
-  EXPECT_EQ(state.pager.line_x, 15);
-  qz::write_text(state, u"zz");
-  EXPECT_EQ(line(), u"def0001234");
-  EXPECT_EQ(state.pager.line_x, 17);
-  EXPECT_TRUE(fake::state().console_writes.empty());
-  EXPECT_TRUE(fake::state().console_byte_writes.empty());
-}
-
-TEST_F(PagerLineTest, HighlightChangesOnlyTheCells) {
-  qz::write_highlighted(state, u"a*bc*d", highlight_color);
-  EXPECT_EQ(line(), u"abcd......");
-  const std::uint16_t expected[] = {7, 10, 10, 7};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(state.pager.line_cells[i].attribute, expected[i]) << i;
-  EXPECT_TRUE(fake::state().attribute_calls.empty());
-  EXPECT_EQ(state.pager.line_x, 4);
 }
 
 }  // namespace

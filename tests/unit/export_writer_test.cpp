@@ -60,7 +60,7 @@ struct BufferCase {
   char16_t unit;        // the text: this unit repeated
   std::size_t units;
   std::size_t file_after;   // bytes in the file after the text
-  std::int32_t free_after;  // export_free after the text
+  std::int32_t free_after;  // free bytes in the buffer after the text
 };
 
 // Bytes per unit: 'x' 1, U+00E9 2, U+20AC 3 in UTF-8.
@@ -93,9 +93,7 @@ TEST_P(ExportBufferTest, FlushesOnlyWhenTheTextDoesNotFit) {
   ASSERT_EQ(file().size(), 0u);
   write_tracked(std::u16string(c.units, c.unit));
   EXPECT_EQ(file().size(), c.file_after);
-  EXPECT_EQ(state.exporter.export_free, c.free_after);
-  EXPECT_EQ(state.exporter.export_pos,
-            state.exporter.export_buffer.get() + (BUFFER - c.free_after));
+  EXPECT_EQ(state.exporter.file.size, static_cast<std::size_t>(BUFFER - c.free_after));
 
   write_tracked(u"end");
   export_close(state);
@@ -116,8 +114,7 @@ TEST_F(ExportWriterTest, LargeExportArrivesCompleteInBufferSizedWrites) {
   // Before close the file holds what the flushes wrote; the buffer the rest.
   EXPECT_EQ(expected.compare(0, file().size(), file()), 0);
   EXPECT_GT(file().size(), 3u * BUFFER);
-  EXPECT_EQ(expected.size() - file().size(),
-            static_cast<std::size_t>(BUFFER - state.exporter.export_free));
+  EXPECT_EQ(expected.size() - file().size(), state.exporter.file.size);
   export_close(state);
   EXPECT_TRUE(file() == expected);
 }
@@ -126,12 +123,12 @@ TEST_F(ExportWriterTest, LargeExportArrivesCompleteInBufferSizedWrites) {
 
 TEST_F(ExportWriterTest, CloseFlushesFreesAndClosesTheFile) {
   open_and_start();
-  const os::Handle handle = state.exporter.export_file;
+  const os::Handle handle = state.exporter.file.handle;
   write(u"Filename\r\n");
   EXPECT_EQ(file(), "");
   export_close(state);
   EXPECT_EQ(file(), "Filename\r\n");
-  EXPECT_EQ(state.exporter.export_buffer, nullptr);
+  EXPECT_EQ(state.exporter.file.bytes, nullptr);
   ASSERT_EQ(fake::state().closed_handles.size(), 1u);
   EXPECT_EQ(fake::state().closed_handles[0], handle);
 }
@@ -171,7 +168,7 @@ TEST_F(ExportWriterTest, FileThatCannotBeCreatedIsError5) {
 
 TEST_F(ExportWriterTest, StartWithoutAFileAllocatesNothing) {
   export_start(state, export_code_page(OUTPUT_CSV));
-  EXPECT_EQ(state.exporter.export_buffer, nullptr);
+  EXPECT_EQ(state.exporter.file.bytes, nullptr);
   export_close(state);
   EXPECT_TRUE(fake::state().closed_handles.empty());
 }

@@ -81,8 +81,11 @@ TEST_F(PagerTest, FewItemsAreDrawnAndTheViewEndsAtOnce) {
   EXPECT_EQ(fake::state().cell_row_writes, 3u);
   EXPECT_EQ(fake::state().console_byte_writes,
             (std::vector<std::string>{STATUS, std::string(62, ' ')}));
-  EXPECT_FALSE(state.pager.line_active);
   EXPECT_TRUE(state.pager.line_cells.empty());
+  // Text after the view goes to the console again, not into the line.
+  qz::write_text(state, u"after");
+  ASSERT_EQ(fake::state().console_writes.size(), 1u);
+  EXPECT_EQ(fake::state().console_writes[0].text, u"after");
 }
 
 TEST_F(PagerTest, OnePageLessTheStatusLineStillEndsAtOnce) {

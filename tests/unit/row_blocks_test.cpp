@@ -263,7 +263,7 @@ TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
                                                   static_cast<std::uint32_t>(bytes.size()));
     write_rows(options, state, list, 0, list.item_count);
     flush_output(state);
-    EXPECT_TRUE(state.console.output_closed);
+    EXPECT_TRUE(state.console.redirected.closed);
     return Run{fake::state().stdout_bytes, fake::state().stdout_write_calls};
   };
   struct Case {

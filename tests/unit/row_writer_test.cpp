@@ -190,7 +190,7 @@ TEST_F(RowWriterTest, ClosedReaderStopsTheRows) {
   ListBuilder list({COLUMN_NAME});
   for (int i = 0; i < 20000; ++i) list.add({{COLUMN_NAME, u"some name"}});
   rows(list);
-  EXPECT_TRUE(state.console.output_closed);
+  EXPECT_TRUE(state.console.redirected.closed);
   EXPECT_LT(state.rows_written, 20000);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 100u);
 }

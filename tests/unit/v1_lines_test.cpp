@@ -124,7 +124,7 @@ TEST(V1Lines, AReaderThatGoesStopsTheLines) {
     probe_console(state);
     deliver_v1(options, state, bytes);
     flush_output(state);
-    EXPECT_TRUE(state.console.output_closed);
+    EXPECT_TRUE(state.console.redirected.closed);
     outputs[workers != 0] = fake::state().stdout_bytes;
     writes[workers != 0] = fake::state().stdout_write_calls;
   }

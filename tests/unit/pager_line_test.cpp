@@ -1,0 +1,80 @@
+// The Pager's line against the test double: clipping, the attribute of
+// each cell, and one drawn row a row.
+#include "sinks/pager_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_os.h"
+#include "model/run_state.h"
+#include "sinks/console_text.h"
+
+namespace {
+
+class PagerLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    fake::make_console(10, 25, 50);
+    qz::probe_console(state);
+    state.pager.line_cells.assign(10, os::Cell{u'.', 0});
+  }
+
+  std::u16string line() const {
+    std::u16string text;
+    for (const os::Cell& cell : state.pager.line_cells) text += cell.ch;
+    return text;
+  }
+
+  qz::RunState state;
+  std::uint32_t highlight_color = 10;  // the option's default
+};
+
+TEST_F(PagerLineTest, ClipsBothSidesAndAdvancesByTheFullLength) {
+  state.pager.scroll_x = 3;
+  qz::PagerLineSink sink(state, highlight_color);
+  sink.text(u"abcdef");
+  EXPECT_EQ(line(), u"def.......");
+  EXPECT_EQ(sink.x(), 3);
+  sink.fill(2, '0');
+  sink.text(u"0123456789");
+  EXPECT_EQ(line(), u"def0001234");
+  EXPECT_EQ(sink.x(), 15);
+  sink.text(u"zz");
+  EXPECT_EQ(line(), u"def0001234");
+  EXPECT_EQ(sink.x(), 17);
+  EXPECT_TRUE(fake::state().console_writes.empty());
+  EXPECT_TRUE(fake::state().console_byte_writes.empty());
+}
+
+TEST_F(PagerLineTest, HighlightChangesOnlyTheCells) {
+  qz::PagerLineSink sink(state, highlight_color);
+  sink.highlighted(u"a*bc*d");
+  EXPECT_EQ(line(), u"abcd......");
+  const std::uint16_t expected[] = {7, 10, 10, 7};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(state.pager.line_cells[i].attribute, expected[i]) << i;
+  EXPECT_TRUE(fake::state().attribute_calls.empty());
+  EXPECT_EQ(sink.x(), 4);
+}
+
+// A highlight left on by an odd marker goes on into the blanks of the row
+// and into the next row; each row is drawn once, one screen row lower.
+TEST_F(PagerLineTest, EndOfRowBlanksInTheAttributeInForceAndDrawsTheRow) {
+  state.pager.scroll_x = 1;
+  qz::PagerLineSink sink(state, highlight_color);
+  sink.highlighted(u"wx*y");
+  sink.end_row();
+  EXPECT_EQ(fake::screen_row(0), u"xy        ");
+  EXPECT_EQ(fake::state().cells[1].attribute, 10);
+  EXPECT_EQ(fake::state().cells[9].attribute, 10);
+  EXPECT_EQ(state.pager.widest_line, 3);
+  EXPECT_EQ(sink.x(), -1);
+  sink.text(u"abc");
+  sink.end_row();
+  EXPECT_EQ(fake::screen_row(1), u"bc        ");
+  EXPECT_EQ(fake::state().cells[10].attribute, 10);
+  EXPECT_EQ(fake::state().cell_row_writes, 2u);
+}
+
+}  // namespace
