@@ -1,5 +1,6 @@
-// The re-sort by path's split while the whole list is one group, as it is
-// in the first rounds: it is split by counting on every thread. order_ is
+// The re-sort by path's split while the whole list is one group, as in the
+// first round and for as long as every string agrees: it is split by
+// counting on every thread. order_ is
 // still the order received and can be written afresh: every thread counts
 // the keys of its part's records, and then puts each record in its place,
 // received order kept within a key. The sort of one group of all the
