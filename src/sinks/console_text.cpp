@@ -1,3 +1,6 @@
+// Standard output as the run writes text to it: the probe at start-up, and
+// the text primitives, which write to the console or, when output is
+// redirected, into its buffered byte sink in the console's code page.
 #include "sinks/console_text.h"
 
 #include <algorithm>
