@@ -105,52 +105,61 @@ std::uint16_t wait_for_key(const RunState& state) {
 
 enum class KeyResult { MOVED, IGNORED, END };
 
-KeyResult apply_key(RunState& state, const View& view, std::uint16_t key) {
-  PagerState& pager = state.pager;
-  const std::int32_t width = state.console.console_width;
+// The top row after a key that moves the view up or down; Space, Page Down
+// and every key without a meaning of its own move a page on.
+std::int32_t top_after(std::uint16_t key, const View& view, std::int32_t top,
+                       std::int32_t window_rows) {
   switch (key) {
     case KEY_RETURN:
-      if (pager.page_top == view.last_top) return KeyResult::END;
-      pager.page_top += 1;
-      break;
-    case KEY_SPACE:
-      if (pager.page_top == view.last_top) return KeyResult::END;
-      pager.page_top += view.page;
-      break;
+    case KEY_DOWN:
+      return top + 1;
+    case KEY_UP:
+      return top - 1;
+    case KEY_PRIOR:
+      return top - view.page;
+    case KEY_HOME:
+      return 0;
+    case KEY_END:
+      return view.items - window_rows + 1;
+    default:
+      return top + view.page;
+  }
+}
+
+// Five columns at a time, never past the widest line drawn.
+void scroll_sideways(PagerState& pager, std::uint16_t key, std::int32_t width) {
+  if (key == KEY_LEFT) {
+    pager.scroll_x = std::max(pager.scroll_x - 5, 0);
+    return;
+  }
+  pager.scroll_x += 5;
+  pager.scroll_x =
+      pager.widest_line <= width ? 0 : std::min(pager.scroll_x, pager.widest_line - width);
+}
+
+KeyResult apply_key(RunState& state, const View& view, std::uint16_t key) {
+  PagerState& pager = state.pager;
+  switch (key) {
     case KEY_ESCAPE:
     case KEY_Q:
       return KeyResult::END;
-    case KEY_DOWN:
-      pager.page_top += 1;
-      break;
-    case KEY_UP:
-      pager.page_top -= 1;
-      break;
-    case KEY_PRIOR:
-      pager.page_top -= view.page;
-      break;
-    case KEY_HOME:
-      pager.page_top = 0;
-      break;
-    case KEY_END:
-      pager.page_top = view.items - state.console.window_rows + 1;
-      break;
-    case KEY_RIGHT:
-      pager.scroll_x += 5;
-      pager.scroll_x =
-          pager.widest_line <= width ? 0 : std::min(pager.scroll_x, pager.widest_line - width);
-      break;
-    case KEY_LEFT:
-      pager.scroll_x = std::max(pager.scroll_x - 5, 0);
-      break;
     case KEY_NONE:
     case KEY_SHIFT:
     case KEY_CONTROL:
     case KEY_CAPITAL:
       return KeyResult::IGNORED;
-    default:
-      pager.page_top += view.page;
+    case KEY_RETURN:
+    case KEY_SPACE:
+      // On the last page these leave the view instead.
+      if (pager.page_top == view.last_top) return KeyResult::END;
       break;
+    default:
+      break;
+  }
+  if (key == KEY_LEFT || key == KEY_RIGHT) {
+    scroll_sideways(pager, key, state.console.console_width);
+  } else {
+    pager.page_top = top_after(key, view, pager.page_top, state.console.window_rows);
   }
   pager.page_top = std::clamp(pager.page_top, 0, view.last_top);
   return KeyResult::MOVED;
