@@ -64,28 +64,31 @@ struct ColumnInfo {
   std::uint8_t vfl_probe;
 };
 
-// One row per ColumnId, in id order.
+// One row per ColumnId, in id order: id, header, default width,
+// right-aligned, request bit, kind, format, partner, highlighted, vfl field,
+// vfl probe.
 // clang-format off
 inline constexpr ColumnInfo column_table[COLUMN_COUNT] = {
-//  id                            header                    width right  bit     kind        format             partner                      highlighted vfl probe
-  {COLUMN_FILENAME,              u"Filename",               47, false, 0x0004, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_FILENAME, false,      0,  0},
-  {COLUMN_NAME,                  u"Name",                   30, false, 0x0001, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_NAME,     false,      0,  0},
-  {COLUMN_PATH,                  u"Path",                   47, false, 0x0002, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_PATH,     false,      0,  0},
-  {COLUMN_HIGHLIGHTED_FILENAME,  u"Filename",               47, false, 0x8000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILENAME,             true,       0,  0},
-  {COLUMN_HIGHLIGHTED_NAME,      u"Name",                   30, false, 0x2000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_NAME,                 true,       0,  0},
-  {COLUMN_HIGHLIGHTED_PATH,      u"Path",                   47, false, 0x4000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_PATH,                 true,       0,  0},
-  {COLUMN_EXTENSION,             u"Extension",               4, false, 0x0008, VALUE_TEXT, FORMAT_TEXT,       COLUMN_EXTENSION,            false,      0,  0},
-  {COLUMN_SIZE,                  u"Size",                   14, true,  0x0010, VALUE_U64,  FORMAT_SIZE,       COLUMN_SIZE,                 false,      1,  1},
-  {COLUMN_DATE_CREATED,          u"Date Created",           16, false, 0x0020, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_CREATED,         false,      3,  3},
-  {COLUMN_DATE_MODIFIED,         u"Date Modified",          16, false, 0x0040, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_MODIFIED,        false,      2,  4},
-  {COLUMN_DATE_ACCESSED,         u"Date Accessed",          16, false, 0x0080, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_ACCESSED,        false,      0,  0},
-  {COLUMN_ATTRIBUTES,            u"Attributes",              4, false, 0x0100, VALUE_U32,  FORMAT_ATTRIBUTES, COLUMN_ATTRIBUTES,           false,      4,  6},
-  {COLUMN_FILE_LIST_FILENAME,    u"File List Filename",     30, false, 0x0200, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILE_LIST_FILENAME,   false,      0,  0},
-  {COLUMN_RUN_COUNT,             u"Run Count",               6, true,  0x0400, VALUE_U32,  FORMAT_RUN_COUNT,  COLUMN_RUN_COUNT,            false,      0,  0},
-  {COLUMN_DATE_RUN,              u"Date Run",               16, false, 0x0800, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RUN,             false,      0,  0},
-  {COLUMN_DATE_RECENTLY_CHANGED, u"Date Recently Changed",  16, false, 0x1000, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RECENTLY_CHANGED, false,     0,  0},
+  {COLUMN_FILENAME,              u"Filename",              47, false, 0x0004, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_FILENAME,  false, 0, 0},
+  {COLUMN_NAME,                  u"Name",                  30, false, 0x0001, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_NAME,      false, 0, 0},
+  {COLUMN_PATH,                  u"Path",                  47, false, 0x0002, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_PATH,      false, 0, 0},
+  {COLUMN_HIGHLIGHTED_FILENAME,  u"Filename",              47, false, 0x8000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILENAME,              true,  0, 0},
+  {COLUMN_HIGHLIGHTED_NAME,      u"Name",                  30, false, 0x2000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_NAME,                  true,  0, 0},
+  {COLUMN_HIGHLIGHTED_PATH,      u"Path",                  47, false, 0x4000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_PATH,                  true,  0, 0},
+  {COLUMN_EXTENSION,             u"Extension",             4,  false, 0x0008, VALUE_TEXT, FORMAT_TEXT,       COLUMN_EXTENSION,             false, 0, 0},
+  {COLUMN_SIZE,                  u"Size",                  14, true,  0x0010, VALUE_U64,  FORMAT_SIZE,       COLUMN_SIZE,                  false, 1, 1},
+  {COLUMN_DATE_CREATED,          u"Date Created",          16, false, 0x0020, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_CREATED,          false, 3, 3},
+  {COLUMN_DATE_MODIFIED,         u"Date Modified",         16, false, 0x0040, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_MODIFIED,         false, 2, 4},
+  {COLUMN_DATE_ACCESSED,         u"Date Accessed",         16, false, 0x0080, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_ACCESSED,         false, 0, 0},
+  {COLUMN_ATTRIBUTES,            u"Attributes",            4,  false, 0x0100, VALUE_U32,  FORMAT_ATTRIBUTES, COLUMN_ATTRIBUTES,            false, 4, 6},
+  {COLUMN_FILE_LIST_FILENAME,    u"File List Filename",    30, false, 0x0200, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILE_LIST_FILENAME,    false, 0, 0},
+  {COLUMN_RUN_COUNT,             u"Run Count",             6,  true,  0x0400, VALUE_U32,  FORMAT_RUN_COUNT,  COLUMN_RUN_COUNT,             false, 0, 0},
+  {COLUMN_DATE_RUN,              u"Date Run",              16, false, 0x0800, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RUN,              false, 0, 0},
+  {COLUMN_DATE_RECENTLY_CHANGED, u"Date Recently Changed", 16, false, 0x1000, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RECENTLY_CHANGED, false, 0, 0},
 };
 // clang-format on
+
+static_assert(COLUMN_COUNT <= 32, "a set of columns is one 32-bit word");
 
 // Bit c set for every column c whose row passes the test.
 template <typename Test>
@@ -97,6 +100,7 @@ constexpr std::uint32_t columns_where(Test test) {
   return columns;
 }
 
+// A date column is one its row formats as a date.
 inline constexpr std::uint32_t DATE_COLUMNS =
     columns_where([](const ColumnInfo& row) { return row.format == FORMAT_DATE; });
 inline constexpr std::uint32_t HIGHLIGHTED_COLUMNS =
@@ -108,6 +112,14 @@ constexpr bool is_date_column(std::uint32_t id) {
 constexpr bool is_highlighted_column(std::uint32_t id) {
   return id < COLUMN_COUNT && ((HIGHLIGHTED_COLUMNS >> id) & 1) != 0;
 }
+
+// Each column's formatter alone, one byte a column, for the switches made
+// once a cell.
+inline constexpr std::array<ValueFormat, COLUMN_COUNT> column_formats = [] {
+  std::array<ValueFormat, COLUMN_COUNT> formats{};
+  for (const ColumnInfo& row : column_table) formats[row.id] = row.format;
+  return formats;
+}();
 
 inline constexpr std::array<std::int32_t, COLUMN_COUNT> default_column_widths = [] {
   std::array<std::int32_t, COLUMN_COUNT> widths{};

@@ -75,7 +75,7 @@ void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const 
   char16_t buffer[TEXT_FIELD_UNITS];
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
-  switch (column_table[column].format) {
+  switch (column_formats[column]) {
     case FORMAT_SIZE:
       if (!u64_value(values, column, wide)) return;
       if (wide == NO_VALUE && (values.flags & ITEM_FOLDER) != 0) return;
@@ -93,7 +93,7 @@ void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const 
     case FORMAT_RUN_COUNT:
       if (u32_value(values, column, narrow)) write_decimal(sink, narrow);
       break;
-    default:
+    case FORMAT_TEXT:
       write_text_field(sink, list, values, column);
       break;
   }

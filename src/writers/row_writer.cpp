@@ -29,7 +29,7 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
   std::size_t length = 0;
-  switch (column_table[id].format) {
+  switch (column_formats[id]) {
     case FORMAT_SIZE:
       if (!u64_value(values, id, wide)) return false;
       if (wide == NO_VALUE && (values.flags & ITEM_FOLDER)) {
@@ -50,7 +50,7 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
       if (!u32_value(values, id, narrow)) return false;
       length = format_grouped(options, buffer, narrow);
       break;
-    default:
+    case FORMAT_TEXT:
       return text_value(list, values, id, text, scratch);
   }
   text = std::u16string_view(buffer, length);
