@@ -117,7 +117,7 @@ void literal_row(LiteralConsole& out, qz::Options& options, const qz::ResultList
     }
     std::u16string_view text;
     if (!cell_text(options, list, i, id, buffer, scratch, text)) continue;
-    const bool right = qz::column_right_aligned[id] && !(text.size() > 0 && text[0] == u'<');
+    const bool right = qz::column_table[id].right_aligned && !(text.size() > 0 && text[0] == u'<');
     const auto length = static_cast<std::int64_t>(text.size());
     if (right && expected + width > actual + length) {
       out.fill(static_cast<std::uint32_t>(expected + width - actual - length), ' ');
@@ -216,7 +216,7 @@ void literal_export(const wchar_t* path, qz::Options& options, const qz::ResultL
   const bool csv = options.output_format == qz::OUTPUT_CSV;
   for (int j = 0; csv && j < options.columns.count; ++j) {
     if (j > 0) out.write(u",");
-    out.write(qz::column_headers[options.columns.ids[j]]);
+    out.write(qz::column_table[options.columns.ids[j]].header);
   }
   if (csv) out.write(u"\r\n");
   for (std::uint32_t i = 0; i < list.items_in_bounds; ++i) {

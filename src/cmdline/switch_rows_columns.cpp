@@ -7,16 +7,13 @@ namespace {
 
 using P = Parameter;
 
-// The highlighted variants 3, 4 and 5 follow ids 0, 1 and 2 at distance 3.
-constexpr std::uint32_t kVariantDistance = COLUMN_HIGHLIGHTED_FILENAME - COLUMN_FILENAME;
-
 void width(Context& c, std::uint32_t id) {
   c.options.column_widths[id] = clamp_width(static_cast<std::int32_t>(c.number));
 }
 
 void width_and_variant(Context& c, std::uint32_t id) {
   width(c, id);
-  width(c, id + kVariantDistance);
+  width(c, column_table[id].partner);
 }
 
 void color(Context& c, std::uint32_t id) {
@@ -26,7 +23,7 @@ void color(Context& c, std::uint32_t id) {
 
 void color_and_variant(Context& c, std::uint32_t id) {
   color(c, id);
-  color(c, id + kVariantDistance);
+  color(c, column_table[id].partner);
 }
 
 void show(Context& c, std::uint32_t id) { add_column(c.options.columns, id); }

@@ -7,21 +7,14 @@
 namespace qz {
 namespace {
 
-// Replaces every entry equal to a key of the pairs by its partner, in place.
-void replace_ids(ColumnList& list, const std::uint32_t (&from)[3], const std::uint32_t (&to)[3]) {
+// Replaces every entry that is (or is not) a highlighted variant by its
+// partner, in place; columns without a partner stay.
+void replace_by_partners(ColumnList& list, bool highlighted) {
   for (int i = 0; i < list.count; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      if (list.ids[i] == from[k]) {
-        list.ids[i] = to[k];
-        break;
-      }
-    }
+    const ColumnInfo& row = column_table[list.ids[i]];
+    if (row.highlighted == highlighted) list.ids[i] = row.partner;
   }
 }
-
-constexpr std::uint32_t kPlain[3] = {COLUMN_FILENAME, COLUMN_NAME, COLUMN_PATH};
-constexpr std::uint32_t kHighlighted[3] = {COLUMN_HIGHLIGHTED_FILENAME, COLUMN_HIGHLIGHTED_NAME,
-                                           COLUMN_HIGHLIGHTED_PATH};
 
 }  // namespace
 
@@ -39,12 +32,12 @@ void finalise_default_and_highlight(Options& options) {
       find_column(list, COLUMN_PATH) < 0) {
     add_column(list, COLUMN_FILENAME);
   }
-  if (options.highlight != 0) replace_ids(list, kPlain, kHighlighted);
+  if (options.highlight != 0) replace_by_partners(list, false);
 }
 
 void finalise_for_export(Options& options) {
   options.pause = 0;
-  replace_ids(options.columns, kHighlighted, kPlain);
+  replace_by_partners(options.columns, true);
 }
 
 }  // namespace qz

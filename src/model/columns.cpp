@@ -1,28 +1,20 @@
-// Column ids, the per-column tables, the column list and sort codes.
+// Column ids, the table that describes each column, the column list and
+// sort codes.
 #include "model/columns.h"
 
 namespace qz {
 
-const char16_t* const column_headers[COLUMN_COUNT] = {u"Filename",
-                                                      u"Name",
-                                                      u"Path",
-                                                      u"Filename",
-                                                      u"Name",
-                                                      u"Path",
-                                                      u"Extension",
-                                                      u"Size",
-                                                      u"Date Created",
-                                                      u"Date Modified",
-                                                      u"Date Accessed",
-                                                      u"Attributes",
-                                                      u"File List Filename",
-                                                      u"Run Count",
-                                                      u"Date Run",
-                                                      u"Date Recently Changed"};
+namespace {
 
-const bool column_right_aligned[COLUMN_COUNT] = {false, false, false, false, false, false,
-                                                 false, true,  false, false, false, false,
-                                                 false, true,  false, false};
+constexpr bool rows_in_id_order() {
+  for (int id = 0; id < COLUMN_COUNT; ++id) {
+    if (column_table[id].id != static_cast<std::uint32_t>(id)) return false;
+  }
+  return true;
+}
+static_assert(rows_in_id_order(), "column_table is indexed by ColumnId");
+
+}  // namespace
 
 // Searched in this order; the first matching name wins.
 const SortName sort_names[SORT_NAME_COUNT] = {

@@ -3,6 +3,7 @@
 // goes on lives beside it, in RunState.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -47,8 +48,7 @@ struct Options {
   std::int32_t output_format = OUTPUT_CONSOLE;
 
   ColumnList columns;
-  std::int32_t column_widths[COLUMN_COUNT] = {47, 30, 47, 47, 30, 47, 4,  14,
-                                              16, 16, 16, 4,  30, 6,  16, 16};
+  std::array<std::int32_t, COLUMN_COUNT> column_widths = default_column_widths;
   std::uint16_t column_colors[COLUMN_COUNT] = {};
   std::uint16_t column_color_set[COLUMN_COUNT] = {};
 

@@ -24,9 +24,6 @@ constexpr std::uintptr_t STATUS_LOADING = 0;
 constexpr std::uintptr_t STATUS_SECOND = 1;
 constexpr std::uintptr_t STATUS_READY = 401;
 constexpr std::uintptr_t FIELD_PROBE = 411;
-// Sizes, dates modified, dates created, attributes: the order the vfl
-// export adjusts its columns in.
-constexpr int FIELD_PROBE_KINDS[] = {1, 4, 3, 6};
 
 struct WaitTime {
   std::uint32_t remaining;
@@ -63,8 +60,9 @@ int send_payload(const RunState& state, std::uint32_t code,
   return result == 1 ? 1 : 0;
 }
 
+// In the vfl field order: the columns the answers add come in that order.
 void send_field_probes(Options& options, const RunState& state) {
-  for (int kind : FIELD_PROBE_KINDS) {
+  for (int kind : vfl_probe_kinds) {
     const bool available = status_query(state.service_window, FIELD_PROBE, kind) != 0;
     apply_field_probe(options, kind, available);
   }

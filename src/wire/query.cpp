@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "base/wire_bytes.h"
+#include "model/columns.h"
 #include "model/options.h"
 #include "model/search_text.h"
-#include "wire/result_list.h"
 
 namespace qz {
 
@@ -45,7 +45,7 @@ std::uint32_t search_flags_for(const Options& options) {
 std::uint32_t request_flags_for_columns(const ColumnList& columns) {
   std::uint32_t flags = 0;
   for (std::int32_t i = 0; i < columns.count; ++i) {
-    if (columns.ids[i] < COLUMN_COUNT) flags |= column_request_bits[columns.ids[i]];
+    if (columns.ids[i] < COLUMN_COUNT) flags |= column_table[columns.ids[i]].request_bit;
   }
   return flags;
 }

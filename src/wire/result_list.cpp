@@ -2,30 +2,61 @@
 // found in one walk over its data block by the list's own request flags.
 #include "wire/result_list.h"
 
+#include <array>
 #include <bit>
 
 #include "base/wire_bytes.h"
 
 namespace qz {
 
-constexpr std::uint32_t column_request_bits[16] = {0x4,   0x1,   0x2,   0x8000, 0x2000, 0x4000,
-                                                   0x8,   0x10,  0x20,  0x40,   0x80,   0x100,
-                                                   0x200, 0x400, 0x800, 0x1000};
-
 namespace {
 
 constexpr std::uint32_t HEADER_BYTES = 20;
 constexpr std::uint32_t ITEM_BYTES = 8;
 
+template <typename Test>
+constexpr std::uint32_t request_bits_where(Test test) {
+  std::uint32_t bits = 0;
+  for (const ColumnInfo& row : column_table) {
+    if (test(row)) bits |= row.request_bit;
+  }
+  return bits;
+}
+
 // Bits of values that are texts (count, units, terminator) or 32-bit
 // numbers; every other known bit is a 64-bit number.
-constexpr std::uint32_t TEXT_BITS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x4000 | 0x8000;
-constexpr std::uint32_t U32_BITS = 0x100 | 0x400;
-constexpr std::uint32_t LAST_BIT = 0x8000;
+constexpr std::uint32_t TEXT_BITS =
+    request_bits_where([](const ColumnInfo& row) { return row.kind == VALUE_TEXT; });
+constexpr std::uint32_t U32_BITS =
+    request_bits_where([](const ColumnInfo& row) { return row.kind == VALUE_U32; });
+constexpr std::uint32_t KNOWN_BITS = request_bits_where([](const ColumnInfo&) { return true; });
+constexpr std::uint32_t LAST_BIT = std::bit_floor(KNOWN_BITS);
 
-bool is_text_column(std::uint32_t column) {
-  return column < 16 && (column_request_bits[column] & TEXT_BITS) != 0;
+// The walk steps over every bit up to LAST_BIT, so each must be one
+// column's, and one column's only.
+constexpr bool one_column_a_bit() {
+  int bits = 0;
+  for (const ColumnInfo& row : column_table) bits += std::popcount(row.request_bit);
+  return bits == COLUMN_COUNT && std::popcount(KNOWN_BITS) == COLUMN_COUNT &&
+         KNOWN_BITS == 2 * LAST_BIT - 1;
 }
+static_assert(one_column_a_bit(), "each RequestFlags bit up to the last belongs to one column");
+
+// Columns (by id) of each kind.
+constexpr std::uint32_t TEXT_COLUMNS =
+    columns_where([](const ColumnInfo& row) { return row.kind == VALUE_TEXT; });
+constexpr std::uint32_t U32_COLUMNS =
+    columns_where([](const ColumnInfo& row) { return row.kind == VALUE_U32; });
+constexpr std::uint32_t U64_COLUMNS =
+    columns_where([](const ColumnInfo& row) { return row.kind == VALUE_U64; });
+
+bool column_in(std::uint32_t columns, std::uint32_t column) {
+  return column < COLUMN_COUNT && ((columns >> column) & 1) != 0;
+}
+
+bool is_text_column(std::uint32_t column) { return column_in(TEXT_COLUMNS, column); }
+bool is_u64_column(std::uint32_t column) { return column_in(U64_COLUMNS, column); }
+bool is_u32_column(std::uint32_t column) { return column_in(U32_COLUMNS, column); }
 
 // Bytes the value needs to count as carried: for a text its count and
 // units (a missing terminator is tolerated), for a number the number.
@@ -42,18 +73,16 @@ std::uint64_t step_bytes(const std::byte* data, std::uint64_t place, std::uint32
 
 std::uint32_t header_width(std::uint32_t bit) { return (bit & TEXT_BITS) != 0 ? 4 : 0; }
 
-bool is_u64_column(std::uint32_t column) {
-  return column < 16 && (column_request_bits[column] & (TEXT_BITS | U32_BITS)) == 0;
-}
-
-bool is_u32_column(std::uint32_t column) {
-  return column < 16 && (column_request_bits[column] & U32_BITS) != 0;
-}
-
 // The column id of each request bit, by the bit's position.
-constexpr std::uint8_t kColumnOfBit[16] = {1, 2, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 4, 5, 3};
+constexpr std::array<std::uint8_t, 32> kColumnOfBit = [] {
+  std::array<std::uint8_t, 32> columns{};
+  for (const ColumnInfo& row : column_table) {
+    columns[std::countr_zero(row.request_bit)] = static_cast<std::uint8_t>(row.id);
+  }
+  return columns;
+}();
 
-std::uint32_t column_of_bit(std::uint32_t bit) { return kColumnOfBit[std::countr_zero(bit) & 15]; }
+std::uint32_t column_of_bit(std::uint32_t bit) { return kColumnOfBit[std::countr_zero(bit) & 31]; }
 
 // A text at a located place (its count), read in place when aligned.
 bool text_at(const ResultListV2& list, const std::byte* value, std::u16string_view& text,
@@ -129,20 +158,6 @@ bool text_value(const ResultListV2& list, const ItemValues& values, std::uint32_
 bool u64_value(const ItemValues& values, std::uint32_t column, std::uint64_t& value) {
   return is_u64_column(column) && u64_at(values.at(column), value);
 }
-
-namespace {
-
-// Columns (by id) whose values are texts.
-constexpr std::uint32_t text_columns() {
-  std::uint32_t columns = 0;
-  for (std::uint32_t column = 0; column < 16; ++column) {
-    if ((column_request_bits[column] & TEXT_BITS) != 0) columns |= 1u << column;
-  }
-  return columns;
-}
-constexpr std::uint32_t TEXT_COLUMNS = text_columns();
-
-}  // namespace
 
 bool texts_need_copies(const ItemValues& values) {
   for (std::uint32_t texts = values.present & TEXT_COLUMNS; texts != 0; texts &= texts - 1) {

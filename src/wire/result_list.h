@@ -12,12 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "model/columns.h"
+
 namespace qz {
 
 inline constexpr std::uint32_t ITEM_FOLDER = 0x1;
-
-// RequestFlags bit of each ColumnId.
-extern const std::uint32_t column_request_bits[16];
 
 struct ResultListV2 {
   const std::byte* data = nullptr;
@@ -33,16 +32,16 @@ ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size);
 
 // Every value of one item, found in one pass over its data block: at()
 // gives the start of each column's value, or nullptr when the list's
-// request_flags lack it, the id is not 0..15, or the value (or any value
+// request_flags lack it, the id is no column's, or the value (or any value
 // before it) does not lie within the message. For a text the place is its
 // count L.
 struct ItemValues {
   std::uint32_t flags = 0;    // the item's flags word
   std::uint32_t present = 0;  // bit c set: place[c] holds column c's value
-  const std::byte* place[16];
+  const std::byte* place[COLUMN_COUNT];
 
   const std::byte* at(std::uint32_t column) const {
-    return column < 16 && ((present >> column) & 1) != 0 ? place[column] : nullptr;
+    return column < COLUMN_COUNT && ((present >> column) & 1) != 0 ? place[column] : nullptr;
   }
 };
 

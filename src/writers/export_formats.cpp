@@ -22,13 +22,6 @@ constexpr std::uint32_t FOLDER_ATTRIBUTES = 16;
 // Quoted fields up to this many units are built on the stack.
 constexpr std::size_t QUOTED_STACK_UNITS = 1024;
 
-// The vfl value columns in their field order, and the WM_USER 411 probe
-// kind of each, which is also the order the probes are sent in.
-constexpr int VFL_VALUE_COUNT = 4;
-constexpr std::uint32_t vfl_value_columns[VFL_VALUE_COUNT] = {
-    COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES};
-constexpr int field_probe_kinds[VFL_VALUE_COUNT] = {1, 4, 3, 6};
-
 // A row's pieces through export_write, converted text by text.
 struct ExportSink {
   RunState& state;
@@ -51,7 +44,7 @@ void write_csv_header(const Options& options, RunState& state) {
   const ColumnList& columns = options.columns;
   for (std::int32_t i = 0; i < columns.count; ++i) {
     if (i > 0) export_write(state, u",");
-    export_write(state, column_headers[columns.ids[i]]);
+    export_write(state, column_table[columns.ids[i]].header);
   }
   export_write(state, u"\r\n");
 }
@@ -74,12 +67,6 @@ void write_text_field(Sink& sink, const ResultListV2& list, const ItemValues& va
   if (text_value(list, values, column, text, scratch)) sink.quoted(text);
 }
 
-bool is_date_column(std::uint32_t column) {
-  return column == COLUMN_DATE_CREATED || column == COLUMN_DATE_MODIFIED ||
-         column == COLUMN_DATE_ACCESSED || column == COLUMN_DATE_RUN ||
-         column == COLUMN_DATE_RECENTLY_CHANGED;
-}
-
 // A column the item does not carry, and a no-value date, give nothing; a
 // no-value size is empty only for a folder.
 template <typename Sink>
@@ -88,21 +75,27 @@ void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const 
   char16_t buffer[TEXT_FIELD_UNITS];
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
-  if (column == COLUMN_SIZE) {
-    if (!u64_value(values, column, wide)) return;
-    if (wide == NO_VALUE && (values.flags & ITEM_FOLDER) != 0) return;
-    write_decimal(sink, wide);
-  } else if (is_date_column(column)) {
-    if (!u64_value(values, column, wide) || wide == NO_VALUE) return;
-    write_value(sink, buffer, format_date(options, dates, buffer, wide));
-  } else if (column == COLUMN_ATTRIBUTES) {
-    if (u32_value(values, column, narrow)) {
-      write_value(sink, buffer, format_attributes(buffer, narrow));
-    }
-  } else if (column == COLUMN_RUN_COUNT) {
-    if (u32_value(values, column, narrow)) write_decimal(sink, narrow);
-  } else {
-    write_text_field(sink, list, values, column);
+  switch (column_formats[column]) {
+    case FORMAT_SIZE:
+      if (!u64_value(values, column, wide)) return;
+      if (wide == NO_VALUE && (values.flags & ITEM_FOLDER) != 0) return;
+      write_decimal(sink, wide);
+      break;
+    case FORMAT_DATE:
+      if (!u64_value(values, column, wide) || wide == NO_VALUE) return;
+      write_value(sink, buffer, format_date(options, dates, buffer, wide));
+      break;
+    case FORMAT_ATTRIBUTES:
+      if (u32_value(values, column, narrow)) {
+        write_value(sink, buffer, format_attributes(buffer, narrow));
+      }
+      break;
+    case FORMAT_RUN_COUNT:
+      if (u32_value(values, column, narrow)) write_decimal(sink, narrow);
+      break;
+    case FORMAT_TEXT:
+      write_text_field(sink, list, values, column);
+      break;
   }
 }
 
@@ -200,7 +193,7 @@ void export_format_setup(Options& options, RunState& state) {
 void apply_field_probe(Options& options, int kind, bool available) {
   if (!available) return;
   for (int i = 0; i < VFL_VALUE_COUNT; ++i) {
-    if (field_probe_kinds[i] == kind) add_column(options.columns, vfl_value_columns[i]);
+    if (vfl_probe_kinds[i] == kind) add_column(options.columns, vfl_value_columns[i]);
   }
 }
 

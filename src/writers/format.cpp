@@ -280,16 +280,7 @@ std::size_t format_date(const Options& options, DateMemo& memo, char16_t* buffer
 
 bool shows_dates(const Options& options) {
   for (std::int32_t i = 0; i < options.columns.count; ++i) {
-    switch (options.columns.ids[i]) {
-      case COLUMN_DATE_CREATED:
-      case COLUMN_DATE_MODIFIED:
-      case COLUMN_DATE_ACCESSED:
-      case COLUMN_DATE_RUN:
-      case COLUMN_DATE_RECENTLY_CHANGED:
-        return true;
-      default:
-        break;
-    }
+    if (is_date_column(options.columns.ids[i])) return true;
   }
   return false;
 }

@@ -22,11 +22,6 @@ namespace qz {
 
 namespace {
 
-bool is_highlighted(std::uint32_t id) {
-  return id == COLUMN_HIGHLIGHTED_FILENAME || id == COLUMN_HIGHLIGHTED_NAME ||
-         id == COLUMN_HIGHLIGHTED_PATH;
-}
-
 // The cell text of one column, or false when the list does not carry it.
 // Formatted values go into `buffer`; texts are read in place.
 bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list,
@@ -35,8 +30,8 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
   std::size_t length = 0;
-  switch (id) {
-    case COLUMN_SIZE:
+  switch (column_formats[id]) {
+    case FORMAT_SIZE:
       if (!u64_value(values, id, wide)) return false;
       if (wide == NO_VALUE && (values.flags & ITEM_FOLDER)) {
         text = u"<DIR>";
@@ -44,23 +39,19 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
       }
       length = format_size(options, buffer, wide);
       break;
-    case COLUMN_DATE_CREATED:
-    case COLUMN_DATE_MODIFIED:
-    case COLUMN_DATE_ACCESSED:
-    case COLUMN_DATE_RUN:
-    case COLUMN_DATE_RECENTLY_CHANGED:
+    case FORMAT_DATE:
       if (!u64_value(values, id, wide)) return false;
       length = format_date(options, dates, buffer, wide);
       break;
-    case COLUMN_ATTRIBUTES:
+    case FORMAT_ATTRIBUTES:
       if (!u32_value(values, id, narrow)) return false;
       length = format_attributes(buffer, narrow);
       break;
-    case COLUMN_RUN_COUNT:
+    case FORMAT_RUN_COUNT:
       if (!u32_value(values, id, narrow)) return false;
       length = format_grouped(options, buffer, narrow);
       break;
-    default:
+    case FORMAT_TEXT:
       return text_value(list, values, id, text, scratch);
   }
   text = std::u16string_view(buffer, length);
@@ -150,8 +141,8 @@ void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
     sink.attribute(options.column_colors[id]);
     sink.column_color(true, options.column_colors[id]);
   }
-  const bool highlighted = is_highlighted(id);
-  const bool right = column_right_aligned[id] && !(!text.empty() && text[0] == u'<');
+  const bool highlighted = is_highlighted_column(id);
+  const bool right = column_table[id].right_aligned && !(!text.empty() && text[0] == u'<');
   const std::int64_t length = highlighted ? display_length(text) : text.size();
   if (right) pad_to_grid(sink, totals, width, length, fill_for(options, id));
   if (highlighted) {
@@ -198,7 +189,7 @@ bool write_console_row_as_bytes(const Options& options, RunState& state, const R
 
 bool any_highlighted(const ColumnList& columns) {
   for (int position = 0; position < columns.count; ++position) {
-    if (is_highlighted(columns.ids[position])) return true;
+    if (is_highlighted_column(columns.ids[position])) return true;
   }
   return false;
 }

@@ -73,7 +73,7 @@ bool same_lists(const qz::Options& a, const qz::Options& b) {
   const std::size_t ids = sizeof(std::uint32_t) * static_cast<std::size_t>(a.columns.count);
   return a.columns.count == b.columns.count &&
          std::memcmp(a.columns.ids, b.columns.ids, ids) == 0 &&
-         std::memcmp(a.column_widths, b.column_widths, sizeof a.column_widths) == 0 &&
+         a.column_widths == b.column_widths &&
          std::memcmp(a.column_colors, b.column_colors, sizeof a.column_colors) == 0 &&
          std::memcmp(a.column_color_set, b.column_color_set, sizeof a.column_color_set) == 0;
 }

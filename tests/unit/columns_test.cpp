@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "model/column_rules.h"
@@ -129,6 +130,61 @@ TEST(ColumnFinalisation, DefaultColumnHighlightAndExport) {
     EXPECT_EQ(ids_of(options.columns), c.in_export);
     EXPECT_EQ(options.pause, 0u);
   }
+}
+
+// A highlighted variant is switched back to its plain column for an export
+// and the width and colour switches reach both: each must name the other,
+// and must agree on what the value is and how it is headed.
+TEST(ColumnTable, HighlightedVariantsAndTheirPlainColumnsNameEachOther) {
+  int variants = 0;
+  for (const ColumnInfo& row : column_table) {
+    SCOPED_TRACE(row.id);
+    const ColumnInfo& partner = column_table[row.partner];
+    EXPECT_EQ(partner.partner, row.id);
+    if (row.partner == row.id) {
+      EXPECT_FALSE(row.highlighted);
+      continue;
+    }
+    EXPECT_NE(partner.highlighted, row.highlighted);
+    EXPECT_EQ(std::u16string_view(partner.header), std::u16string_view(row.header));
+    EXPECT_EQ(partner.default_width, row.default_width);
+    EXPECT_EQ(partner.kind, row.kind);
+    EXPECT_EQ(partner.format, row.format);
+    variants += row.highlighted ? 1 : 0;
+  }
+  EXPECT_EQ(variants, 3);
+}
+
+// The row writer and the CSV writer read each formatter's value with one
+// reader; a column of another kind would come out empty.
+TEST(ColumnTable, EveryFormatterGetsTheKindOfValueItReads) {
+  for (const ColumnInfo& row : column_table) {
+    SCOPED_TRACE(row.id);
+    switch (row.format) {
+      case FORMAT_TEXT:
+        EXPECT_EQ(row.kind, VALUE_TEXT);
+        break;
+      case FORMAT_SIZE:
+      case FORMAT_DATE:
+        EXPECT_EQ(row.kind, VALUE_U64);
+        break;
+      case FORMAT_ATTRIBUTES:
+      case FORMAT_RUN_COUNT:
+        EXPECT_EQ(row.kind, VALUE_U32);
+        break;
+      default:
+        ADD_FAILURE() << "no formatter " << static_cast<int>(row.format);
+    }
+  }
+}
+
+// The vfl line is "Filename,Size,Date Modified,Date Created,Attributes" and
+// its probes go in that order.
+TEST(ColumnTable, VflValuesComeInTheOrderTheProbesAreSent) {
+  EXPECT_EQ(Ids(vfl_value_columns.begin(), vfl_value_columns.end()),
+            (Ids{COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES}));
+  EXPECT_EQ(std::vector<int>(vfl_probe_kinds.begin(), vfl_probe_kinds.end()),
+            (std::vector<int>{1, 4, 3, 6}));
 }
 
 }  // namespace

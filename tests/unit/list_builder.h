@@ -29,7 +29,7 @@ class ListBuilder {
  public:
   // The list carries exactly the values of these columns.
   explicit ListBuilder(std::initializer_list<std::uint32_t> columns) {
-    for (std::uint32_t column : columns) request_flags_ |= qz::column_request_bits[column];
+    for (std::uint32_t column : columns) request_flags_ |= qz::column_table[column].request_bit;
   }
 
   // A value the item does not name is an empty text or zero.
@@ -62,7 +62,7 @@ class ListBuilder {
 
   static const Field* find(const Item& item, std::uint32_t bit) {
     for (const Field& field : item.fields) {
-      if (qz::column_request_bits[field.column] == bit) return &field;
+      if (qz::column_table[field.column].request_bit == bit) return &field;
     }
     return nullptr;
   }

@@ -49,7 +49,7 @@ const Value kValues[] = {
 // value starts.
 void put_block(Bytes& bytes, std::uint32_t flags, std::map<std::uint32_t, std::size_t>* at) {
   for (const Value& value : kValues) {
-    if ((flags & column_request_bits[value.column]) == 0) continue;
+    if ((flags & column_table[value.column].request_bit) == 0) continue;
     if (at != nullptr) (*at)[value.column] = bytes.size();
     if (value.width == 0) {
       bytes.text_v2(value.text);
