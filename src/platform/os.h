@@ -185,6 +185,7 @@ bool allow_copy_data(Handle user32, WindowHandle window);
 void free_library(Handle module);
 
 WindowHandle find_window(const char16_t* class_name);   // FindWindowW(class, NULL)
+bool window_exists(WindowHandle window);                 // IsWindow
 // SendMessageW; the result as a signed pointer-sized number.
 std::intptr_t send_message(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
                            std::intptr_t lparam);
@@ -196,7 +197,9 @@ bool peek_message();      // PeekMessageW(NULL, 0, 0, PM_NOREMOVE)
 // GetMessageW; for a result other than 0 and -1 also TranslateMessage and
 // DispatchMessageW. Returns GetMessageW's result.
 int get_and_dispatch_message();
-void wait_message();      // WaitMessage
+// Waits until new input arrives for the thread or the milliseconds pass
+// (MsgWaitForMultipleObjects on no handles, QS_ALLINPUT); false on time-out.
+bool wait_message(std::uint32_t timeout_ms);
 void post_quit();         // PostQuitMessage(0)
 
 }  // namespace os

@@ -171,6 +171,12 @@ struct State {
   std::vector<SentMessage> sent;
   std::deque<QueuedMessage> queue;
   std::uint32_t quit_posts = 0;
+  // A bounded wait on an empty queue advances the clock by its bound, then
+  // runs on_message_wait (which may queue a reply or remove a window); once
+  // message_waits_allowed such waits were made, the next throws WouldBlock.
+  std::vector<std::uint32_t> message_waits;  // the bound of each wait on an empty queue
+  std::uint32_t message_waits_allowed = 0;
+  std::function<void()> on_message_wait;
 };
 
 State& state();

@@ -203,7 +203,7 @@ TEST_F(FakeMessages, TheLoopDispatchesQueuedCopiesThenEndsOnQuit) {
   EXPECT_EQ(received.last_payload, "hi");
   EXPECT_EQ(os::get_and_dispatch_message(), 0);
   EXPECT_FALSE(os::peek_message());
-  EXPECT_THROW(os::wait_message(), fake::WouldBlock);
+  EXPECT_THROW(os::wait_message(250), fake::WouldBlock);
   EXPECT_EQ(fake::state().quit_posts, 1u);
 }
 
