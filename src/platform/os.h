@@ -103,11 +103,13 @@ bool profile_write(const char* path, const char* section, const char* key, const
 
 inline constexpr std::uint32_t CP_ANSI = 0;
 inline constexpr std::uint32_t CP_UTF8_CODE = 65001;
+inline constexpr std::uint32_t WC_NO_BEST_FIT = 0x400;  // WC_NO_BEST_FIT_CHARS
 
-// WideCharToMultiByte with flags 0 and no default character. With out_size 0
-// it returns the bytes needed; otherwise the bytes written, 0 on failure.
+// WideCharToMultiByte with the flags and no default character. With
+// out_size 0 it returns the bytes needed; otherwise the bytes written, 0 on
+// failure (also for flags the code page does not take).
 int wide_to_multibyte(std::uint32_t code_page, const char16_t* text, int units, char* out,
-                      int out_size);
+                      int out_size, std::uint32_t flags = 0);
 // MultiByteToWideChar with flags 0; same conventions, counting UTF-16 units.
 int multibyte_to_wide(std::uint32_t code_page, const char* text, int bytes, char16_t* out,
                       int out_size);

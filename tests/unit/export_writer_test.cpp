@@ -209,6 +209,26 @@ TEST_F(ExportWriterTest, M3uIsTheAnsiCodePageWithItsDefaultCharacter) {
   EXPECT_EQ(file(), "a\xE9\x80?");
 }
 
+// A letter with a macron, a fullwidth backslash and a ligature: the
+// system's best fit would make the first two a plain A and a real
+// backslash, another folder.
+TEST_F(ExportWriterTest, NoLookAlikesInTheAnsiCodePage) {
+  const EncodingCase cases[] = {
+      {OUTPUT_M3U, "D:\\?\\a?z?.mp3"},
+      {OUTPUT_M3U8, "D:\\\xC4\x80\\a\xEF\xBC\xBCz\xEF\xAC\x81.mp3"},
+      {OUTPUT_CSV, "D:\\\xC4\x80\\a\xEF\xBC\xBCz\xEF\xAC\x81.mp3"},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    fake::reset();
+    state = RunState{};
+    open_and_start(c.format);
+    write(u"D:\\\u0100\\a\uFF3Cz\uFB01.mp3");
+    export_close(state);
+    EXPECT_EQ(file(), c.bytes);
+  }
+}
+
 TEST_F(ExportWriterTest, EncodingFollowsTheFormatAtEachWrite) {
   open_and_start(OUTPUT_CSV);
   write(u"\u00e9");
