@@ -77,8 +77,11 @@ void read_input(Handle h, InputRecord& record);
 bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& written);
 
 // CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, no security,
-// CREATE_ALWAYS, 0, no template); INVALID_HANDLE on failure.
+// OPEN_ALWAYS, 0, no template): an existing file keeps its bytes until
+// truncate_file. INVALID_HANDLE on failure.
 Handle create_file_for_write(const char16_t* name);
+// SetFilePointer to the start and SetEndOfFile.
+void truncate_file(Handle h);
 void close_handle(Handle h);
 void delete_file_ansi(const char* path);          // DeleteFileA, result unused
 

@@ -69,10 +69,14 @@ void export_open(RunState& state, const char16_t* file_name) {
   state.exporter.file.handle = file;
 }
 
+// The file was opened without truncating it, so that a run ending before
+// its export leaves an earlier export as it was.
 void export_start(RunState& state, std::uint32_t code_page) {
   ExportWriter& writer = state.exporter;
   writer.code_page = code_page;
-  if (file_open(writer)) sink_start(writer.file);
+  if (!file_open(writer)) return;
+  os::truncate_file(writer.file.handle);
+  sink_start(writer.file);
 }
 
 void export_write(RunState& state, std::u16string_view text) {

@@ -133,13 +133,41 @@ TEST_F(ExportWriterTest, CloseFlushesFreesAndClosesTheFile) {
   EXPECT_EQ(fake::state().closed_handles[0], handle);
 }
 
-TEST_F(ExportWriterTest, RunEndingBeforeStartLeavesTheFileCreatedAndEmpty) {
-  fake::state().files[FILE_KEY].bytes = "old contents";
-  export_open(state, FILE_NAME);
-  export_close(state);
-  ASSERT_EQ(fake::state().files.count(FILE_KEY), 1u);
-  EXPECT_EQ(file(), "");
-  EXPECT_EQ(fake::state().closed_handles.size(), 1u);
+// An earlier export survives a run that ends before writing its own; a
+// file the run created stays, empty.
+TEST_F(ExportWriterTest, RunEndingBeforeStartLeavesTheFileAsItWas) {
+  for (const char* before : {"old contents", ""}) {
+    SCOPED_TRACE(before);
+    fake::reset();
+    state = RunState{};
+    if (*before != 0) fake::state().files[FILE_KEY].bytes = before;
+    export_open(state, FILE_NAME);
+    export_close(state);
+    ASSERT_EQ(fake::state().files.count(FILE_KEY), 1u);
+    EXPECT_EQ(file(), before);
+    EXPECT_EQ(fake::state().closed_handles.size(), 1u);
+  }
+}
+
+TEST_F(ExportWriterTest, StartingTheExportReplacesAnEarlierOne) {
+  const struct {
+    const char* what;
+    std::u16string text;
+    std::string after;
+  } cases[] = {
+      {"a shorter export", u"new\r\n", "new\r\n"},
+      {"an empty export", u"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::reset();
+    state = RunState{};
+    fake::state().files[FILE_KEY].bytes = "an older and longer export\r\n";
+    open_and_start(OUTPUT_TXT);
+    write(c.text);
+    export_close(state);
+    EXPECT_EQ(file(), c.after);
+  }
 }
 
 TEST_F(ExportWriterTest, TextBeforeStartGoesStraightToTheFile) {

@@ -260,6 +260,26 @@ TEST_F(RunSequenceTest, AFatalErrorLeavesAnEarlierExportFileEmpty) {
   EXPECT_TRUE(copies_sent().empty());
 }
 
+TEST_F(RunSequenceTest, AnEarlierExportSurvivesARunThatEndsBeforeItsExport) {
+  const struct {
+    const char16_t* line;
+    std::uint32_t code;
+    const char* after;
+  } cases[] = {
+      {u"qz.exe -export-csv a.csv -nosuch", 6, "yesterday"},
+      {u"qz.exe -export-csv a.csv -save-settings", 0, "yesterday"},
+      {u"qz.exe -export-csv a.csv -clear-settings", 0, "yesterday"},
+      {u"qz.exe -export-csv a.csv -hide-empty-search-results", 0, "yesterday"},
+      {u"qz.exe -export-csv a.csv -size word", 0, "Size,Filename\r\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    fake::state().files["a.csv"].bytes = "yesterday";
+    EXPECT_EQ(run(c.line), c.code) << fake::utf8(c.line);
+    EXPECT_EQ(fake::state().files["a.csv"].bytes, c.after) << fake::utf8(c.line);
+  }
+}
+
 TEST_F(RunSequenceTest, NoServiceIsError8) {
   fake::reset();
   EXPECT_EQ(run(u"qz.exe x"), 8u);
