@@ -83,7 +83,10 @@ Handle create_file_for_write(const char16_t* name);
 // SetFilePointer to the start and SetEndOfFile.
 void truncate_file(Handle h);
 void close_handle(Handle h);
-void delete_file_ansi(const char* path);          // DeleteFileA, result unused
+enum class DeleteResult { DELETED, NOT_FOUND, FAILED };
+// DeleteFileA, and on failure GetLastError: NOT_FOUND when there was no such
+// file or folder.
+DeleteResult delete_file_ansi(const char* path);
 
 // GetFullPathNameW of any length; false when it fails or gives 0.
 bool full_path(const char16_t* name, std::u16string& out);

@@ -95,13 +95,15 @@ void close_handle(Handle h) {
   s.open_files.erase(h);
 }
 
-void delete_file_ansi(const char* path) {
+// A folder of the name cannot be deleted as a file.
+DeleteResult delete_file_ansi(const char* path) {
   auto& s = fake::state();
   const std::string key = path ? path : "";
+  if (s.folders.count(key) != 0) return DeleteResult::FAILED;
   s.deleted_files.push_back(key);
-  s.files.erase(key);
-  s.profiles.erase(key);
+  const bool existed = s.files.erase(key) + s.profiles.erase(key) != 0;
   s.profile_order.erase(key);
+  return existed ? DeleteResult::DELETED : DeleteResult::NOT_FOUND;
 }
 
 }  // namespace os

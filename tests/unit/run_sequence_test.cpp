@@ -237,6 +237,13 @@ TEST_F(RunSequenceTest, ClearSettingsWithoutAFileStillConfirms) {
   EXPECT_EQ(out(), "Settings saved.\r\n");
 }
 
+TEST_F(RunSequenceTest, ClearSettingsThatCannotDeleteIsError9) {
+  fake::state().folders.insert(kIni);
+  EXPECT_EQ(run(u"qz.exe -clear-settings"), 9u);
+  EXPECT_EQ(err(), "Error 9: Failed to save settings.\r\n");
+  EXPECT_EQ(out(), "");
+}
+
 TEST_F(RunSequenceTest, RunCountCommandsCountOnlyAsTheFirstArgument) {
   EXPECT_EQ(run(u"qz.exe -inc-run-count x -case -nosuch"), 0u);
   const auto copies = copies_sent();

@@ -25,6 +25,11 @@ void truncate_file(Handle h) {
 
 void close_handle(Handle h) { CloseHandle(reinterpret_cast<HANDLE>(h)); }
 
-void delete_file_ansi(const char* path) { DeleteFileA(path); }
+DeleteResult delete_file_ansi(const char* path) {
+  if (DeleteFileA(path)) return DeleteResult::DELETED;
+  const DWORD error = GetLastError();
+  const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return missing ? DeleteResult::NOT_FOUND : DeleteResult::FAILED;
+}
 
 }  // namespace os
