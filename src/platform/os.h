@@ -88,7 +88,9 @@ enum class DeleteResult { DELETED, NOT_FOUND, FAILED };
 // file or folder.
 DeleteResult delete_file_ansi(const char* path);
 
-// GetFullPathNameW of any length; false when it fails or gives 0.
+// GetFullPathNameW of any length; false when it fails or gives 0. The text
+// is as many units as the count the system returned, which may be more than
+// it wrote: the text may end with its terminator and more.
 bool full_path(const char16_t* name, std::u16string& out);
 // PathRemoveFileSpecW on the text, in place.
 void remove_file_spec(std::u16string& path);

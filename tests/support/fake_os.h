@@ -137,6 +137,9 @@ struct State {
   // Paths: relative names are taken against this folder.
   std::u16string current_directory = u"C:\\work";
   bool full_path_fails = false;
+  // Units the full path's count claims beyond the text written (zeros), as
+  // Wine's count can.
+  std::size_t full_path_overcount = 0;
 
   // Time: the virtual tick count; sleep advances it.
   std::uint32_t ticks = 1000;
