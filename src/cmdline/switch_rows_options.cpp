@@ -41,7 +41,7 @@ void hide_empty_search_results(Context& c, std::uint32_t) {
 }
 
 void clear_settings(Context& c, std::uint32_t) {
-  clear_settings_file();
+  if (!clear_settings_file()) fatal_exit(ERROR_SAVE_SETTINGS);
   write_text(c.state, u"Settings saved.\r\n");
   c.result = TokenResult::END_RUN;
 }

@@ -35,6 +35,8 @@ const char* message_for(int code) {
       return "Error 9: Failed to save settings.\r\n";
     case ERROR_WRITE_OUTPUT_FILE:
       return "Error 10: Failed to write output file.\r\n";
+    case ERROR_SERVICE_CLOSED:
+      return "Error 11: Velmora IPC window closed before replying.\r\n";
     default:
       return "";
   }

@@ -15,6 +15,7 @@ enum FatalError : int {
   ERROR_WINDOW_NOT_FOUND = 8,
   ERROR_SAVE_SETTINGS = 9,
   ERROR_WRITE_OUTPUT_FILE = 10,
+  ERROR_SERVICE_CLOSED = 11,
 };
 
 // What the run must do around the message, set by the run sequence before

@@ -70,7 +70,10 @@ bool append_path_filter(Options& options, PathFilter kind, const char16_t* param
   std::u16string path;
   // The whole full path is used, however long; without one there is no
   // well-defined filter to add.
-  if (parameter[0] == 0 || !os::full_path(parameter, path) || path.empty()) return false;
+  if (parameter[0] == 0 || !os::full_path(parameter, path)) return false;
+  // The system may count more than it wrote; the path is what it wrote.
+  path.resize(text_length(path.c_str()));
+  if (path.empty()) return false;
   if (kind == PathFilter::PARENT_PATH) os::remove_file_spec(path);
   std::u16string item = kind == PathFilter::PARENT ? u"parent:\"" : u"\"";
   item += path;

@@ -77,12 +77,20 @@ void read_input(Handle h, InputRecord& record);
 bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& written);
 
 // CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, no security,
-// CREATE_ALWAYS, 0, no template); INVALID_HANDLE on failure.
+// OPEN_ALWAYS, 0, no template): an existing file keeps its bytes until
+// truncate_file. INVALID_HANDLE on failure.
 Handle create_file_for_write(const char16_t* name);
+// SetFilePointer to the start and SetEndOfFile.
+void truncate_file(Handle h);
 void close_handle(Handle h);
-void delete_file_ansi(const char* path);          // DeleteFileA, result unused
+enum class DeleteResult { DELETED, NOT_FOUND, FAILED };
+// DeleteFileA, and on failure GetLastError: NOT_FOUND when there was no such
+// file or folder.
+DeleteResult delete_file_ansi(const char* path);
 
-// GetFullPathNameW of any length; false when it fails or gives 0.
+// GetFullPathNameW of any length; false when it fails or gives 0. The text
+// is as many units as the count the system returned, which may be more than
+// it wrote: the text may end with its terminator and more.
 bool full_path(const char16_t* name, std::u16string& out);
 // PathRemoveFileSpecW on the text, in place.
 void remove_file_spec(std::u16string& path);
@@ -103,11 +111,13 @@ bool profile_write(const char* path, const char* section, const char* key, const
 
 inline constexpr std::uint32_t CP_ANSI = 0;
 inline constexpr std::uint32_t CP_UTF8_CODE = 65001;
+inline constexpr std::uint32_t WC_NO_BEST_FIT = 0x400;  // WC_NO_BEST_FIT_CHARS
 
-// WideCharToMultiByte with flags 0 and no default character. With out_size 0
-// it returns the bytes needed; otherwise the bytes written, 0 on failure.
+// WideCharToMultiByte with the flags and no default character. With
+// out_size 0 it returns the bytes needed; otherwise the bytes written, 0 on
+// failure (also for flags the code page does not take).
 int wide_to_multibyte(std::uint32_t code_page, const char16_t* text, int units, char* out,
-                      int out_size);
+                      int out_size, std::uint32_t flags = 0);
 // MultiByteToWideChar with flags 0; same conventions, counting UTF-16 units.
 int multibyte_to_wide(std::uint32_t code_page, const char* text, int bytes, char16_t* out,
                       int out_size);
@@ -185,6 +195,7 @@ bool allow_copy_data(Handle user32, WindowHandle window);
 void free_library(Handle module);
 
 WindowHandle find_window(const char16_t* class_name);   // FindWindowW(class, NULL)
+bool window_exists(WindowHandle window);                 // IsWindow
 // SendMessageW; the result as a signed pointer-sized number.
 std::intptr_t send_message(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
                            std::intptr_t lparam);
@@ -196,7 +207,9 @@ bool peek_message();      // PeekMessageW(NULL, 0, 0, PM_NOREMOVE)
 // GetMessageW; for a result other than 0 and -1 also TranslateMessage and
 // DispatchMessageW. Returns GetMessageW's result.
 int get_and_dispatch_message();
-void wait_message();      // WaitMessage
+// Waits until new input arrives for the thread or the milliseconds pass
+// (MsgWaitForMultipleObjects on no handles, QS_ALLINPUT); false on time-out.
+bool wait_message(std::uint32_t timeout_ms);
 void post_quit();         // PostQuitMessage(0)
 
 }  // namespace os

@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char16_t* REPLY_CLASS = u"IPCTEST";
 constexpr std::uint32_t RETRY_PAUSE_MS = 10;
+// How often the wait for the reply looks whether the service is still there.
+constexpr std::uint32_t REPLY_POLL_MS = 250;
 constexpr std::uintptr_t STATUS_LOADING = 0;
 constexpr std::uintptr_t STATUS_SECOND = 1;
 constexpr std::uintptr_t STATUS_READY = 401;
@@ -135,10 +137,13 @@ void connect_and_query(Options& options, RunState& state) {
   }
 }
 
-void run_message_loop() {
+// The service's reply is a sent message, handled inside the peek; a window
+// found gone after a peek that found nothing has left without replying.
+void run_message_loop(const RunState& state) {
   for (;;) {
     if (!os::peek_message()) {
-      os::wait_message();
+      if (!os::window_exists(state.service_window)) fatal_exit(ERROR_SERVICE_CLOSED);
+      os::wait_message(REPLY_POLL_MS);
       continue;
     }
     const int result = os::get_and_dispatch_message();

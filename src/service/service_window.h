@@ -21,6 +21,8 @@ void connect_and_query(Options& options, RunState& state);
 // exactly 1, else 0.
 int send_query_v1(const Options& options, const RunState& state);
 int send_query_v2(const Options& options, const RunState& state);
-void run_message_loop();
+// Until the reply has been handled; fatal error 11 when the service window
+// goes away before it.
+void run_message_loop(const RunState& state);
 
 }  // namespace qz

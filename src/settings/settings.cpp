@@ -119,9 +119,10 @@ bool save_settings_file(const Options& options) {
   return all_written;
 }
 
-void clear_settings_file() {
+bool clear_settings_file() {
   const std::string path = settings_file_path();
-  if (!path.empty()) os::delete_file_ansi(path.c_str());
+  // No file is as good as a deleted one.
+  return path.empty() || os::delete_file_ansi(path.c_str()) != os::DeleteResult::FAILED;
 }
 
 }  // namespace qz

@@ -12,8 +12,8 @@ std::string settings_file_path();
 void load_settings_file(Options& options);
 // Writes all 23 keys; false when a profile write failed.
 bool save_settings_file(const Options& options);
-// -clear-settings: deletes the file, result not examined.
-void clear_settings_file();
+// -clear-settings: deletes the file; false when it exists and stays.
+bool clear_settings_file();
 
 // One key each. The writers return false when the profile write failed (a
 // text that converts to nothing writes no key and counts as written).

@@ -10,6 +10,7 @@
 
 #include "model/run_state.h"
 #include "sinks/byte_sink.h"
+#include "sinks/code_page_flags.h"
 #include "sinks/highlight.h"
 
 namespace qz {
@@ -47,11 +48,12 @@ void commit(ConsoleState& console, std::size_t bytes) { sink_commit(console.redi
 // sure to be room enough, else by the size the conversion asks for.
 void append_converted(ConsoleState& console, std::u16string_view text) {
   const int units = static_cast<int>(text.size());
+  const std::uint32_t flags = conversion_flags(console.code_page);
   if (text.size() <= BLOCK_BYTES / 4) {
     char* out = room_for(console, text.size() * 4);
     if (out == nullptr) return;
     const int bytes = os::wide_to_multibyte(console.code_page, text.data(), units, out,
-                                            static_cast<int>(text.size() * 4));
+                                            static_cast<int>(text.size() * 4), flags);
     if (bytes > 0) {
       commit(console, static_cast<std::size_t>(bytes));
       return;
@@ -59,18 +61,19 @@ void append_converted(ConsoleState& console, std::u16string_view text) {
   }
   // Long texts, and code pages that need more than four bytes a unit.
   if (text.size() > INT_MAX / 8) return;
-  const int needed = os::wide_to_multibyte(console.code_page, text.data(), units, nullptr, 0);
+  const int needed =
+      os::wide_to_multibyte(console.code_page, text.data(), units, nullptr, 0, flags);
   if (needed <= 0) return;
   const auto size = static_cast<std::size_t>(needed);
   if (char* out = size <= BLOCK_BYTES ? room_for(console, size) : nullptr) {
-    if (os::wide_to_multibyte(console.code_page, text.data(), units, out, needed) > 0) {
+    if (os::wide_to_multibyte(console.code_page, text.data(), units, out, needed, flags) > 0) {
       commit(console, size);
     }
     return;
   }
   std::vector<char> converted(size);
   const int bytes =
-      os::wide_to_multibyte(console.code_page, text.data(), units, converted.data(), needed);
+      os::wide_to_multibyte(console.code_page, text.data(), units, converted.data(), needed, flags);
   if (bytes > 0) sink_put(redirected(console), converted.data(), static_cast<std::size_t>(bytes));
 }
 

@@ -10,6 +10,7 @@
 #include "model/run_state.h"
 #include "platform/os.h"
 #include "sinks/byte_sink.h"
+#include "sinks/code_page_flags.h"
 #include "sinks/console_text.h"
 
 namespace qz {
@@ -43,7 +44,8 @@ void put_ascii(RunState& state, std::u16string_view text) {
 void put_converted(RunState& state, std::u16string_view text) {
   const std::uint32_t code_page = state.exporter.code_page;
   const int units = static_cast<int>(text.size());
-  const int needed = os::wide_to_multibyte(code_page, text.data(), units, nullptr, 0);
+  const std::uint32_t flags = conversion_flags(code_page);
+  const int needed = os::wide_to_multibyte(code_page, text.data(), units, nullptr, 0, flags);
   if (needed <= 0) return;
   char stack_area[STACK_AREA_SIZE];
   std::unique_ptr<char[]> heap_area;
@@ -55,7 +57,7 @@ void put_converted(RunState& state, std::u16string_view text) {
     if (!heap_area) fatal_exit(ERROR_OUT_OF_MEMORY);
     area = heap_area.get();
   }
-  const int len = os::wide_to_multibyte(code_page, text.data(), units, area, area_size);
+  const int len = os::wide_to_multibyte(code_page, text.data(), units, area, area_size, flags);
   if (len > 0) sink_put(state.exporter.file, area, static_cast<std::size_t>(len));
 }
 
@@ -67,10 +69,14 @@ void export_open(RunState& state, const char16_t* file_name) {
   state.exporter.file.handle = file;
 }
 
+// The file was opened without truncating it, so that a run ending before
+// its export leaves an earlier export as it was.
 void export_start(RunState& state, std::uint32_t code_page) {
   ExportWriter& writer = state.exporter;
   writer.code_page = code_page;
-  if (file_open(writer)) sink_start(writer.file);
+  if (!file_open(writer)) return;
+  os::truncate_file(writer.file.handle);
+  sink_start(writer.file);
 }
 
 void export_write(RunState& state, std::u16string_view text) {

@@ -54,12 +54,33 @@ void put_cursor_on_status(const RunState& state) {
   os::set_cursor(state.console.output_handle, state.console.window_left, state.pager.status_row);
 }
 
+// The status line, or its blanks, on the status row. On a console narrower
+// than the line, text reaching the last column would wrap and scroll the
+// page away, so as much as the row holds is written into its cells.
+void write_status(const RunState& state, const char* text) {
+  const ConsoleState& console = state.console;
+  put_cursor_on_status(state);
+  if (console.console_width >= static_cast<std::int32_t>(STATUS_LENGTH)) {
+    write_bytes(state, text, STATUS_LENGTH);
+    return;
+  }
+  const auto attribute = static_cast<std::uint16_t>(console.current_attribute);
+  std::vector<os::Cell> cells;
+  for (std::int32_t x = 0; x < console.console_width; ++x) {
+    cells.push_back(os::Cell{static_cast<char16_t>(text[x]), attribute});
+  }
+  os::write_cell_row(console.output_handle, cells.data(), console.console_width,
+                     console.window_left, state.pager.status_row);
+}
+
 // Line breaks scroll the buffer up when the page and its status line would
-// run past its last row.
+// run past its last row. They are written on that row, where each one
+// scrolls; above it the first ones would only move the cursor down.
 void make_room(RunState& state, std::int32_t first_page_rows) {
   ConsoleState& console = state.console;
   std::int32_t excess = console.cursor_row + first_page_rows + 1 - console.buffer_rows;
   if (excess <= 0) return;
+  os::set_cursor(console.output_handle, console.window_left, console.buffer_rows - 1);
   for (std::int32_t i = 0; i < excess; ++i) write_bytes(state, "\r\n", 2);
   console.cursor_row = console.buffer_rows - first_page_rows - 1;
 }
@@ -73,8 +94,7 @@ void start_pager(RunState& state, const View& view) {
   auto blank = os::Cell{u' ', static_cast<std::uint16_t>(state.console.current_attribute)};
   pager.line_cells.assign(static_cast<std::size_t>(std::max(state.console.console_width, 0)),
                           blank);
-  put_cursor_on_status(state);
-  write_bytes(state, STATUS_LINE, STATUS_LENGTH);
+  write_status(state, STATUS_LINE);
   pager.page_top = 0;
   pager.scroll_x = 0;
   pager.widest_line = 0;
@@ -83,8 +103,7 @@ void start_pager(RunState& state, const View& view) {
 void end_pager(RunState& state) {
   char blanks[STATUS_LENGTH];
   std::memset(blanks, ' ', sizeof blanks);
-  put_cursor_on_status(state);
-  write_bytes(state, blanks, sizeof blanks);
+  write_status(state, blanks);
   put_cursor_on_status(state);
   std::vector<os::Cell>().swap(state.pager.line_cells);
 }

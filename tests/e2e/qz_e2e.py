@@ -27,6 +27,7 @@ WINEPREFIX = os.path.abspath(
 QZ_EXE = os.path.join(BUILD_DIR, "qz.exe")
 SIM_EXE = os.path.join(BUILD_DIR, "velmora-sim.exe")
 LAUNCH_EXE = os.path.join(BUILD_DIR, "qz-launch.exe")
+CMD_EXE = os.path.join(WINEPREFIX, "drive_c", "windows", "system32", "cmd.exe")
 
 RUN_TIMEOUT = 60          # seconds for one qz run before the test fails
 READY_TIMEOUT = 20        # seconds for velmora-sim to show its window
@@ -469,11 +470,17 @@ class QzTestCase(unittest.TestCase):
 
     # ---- a real console: Wine's console inside tmux
 
-    def start_terminal(self, *args, width=100, height=25, stdin=None):
-        """Runs qz with args in a tmux pane of its own; see Terminal."""
+    def start_terminal(self, *args, width=100, height=25, stdin=None, before=None):
+        """Runs qz with args in a tmux pane of its own; see Terminal. With
+        `before`, a command of cmd.exe, the two run in one console, so that
+        its output is on the screen first."""
         terminal = Terminal(self, width, height)
         self.addCleanup(terminal.close)
-        argv = self.launch_argv(wine_command_line(win_path(self.qz), args), self.qz)
+        line = wine_command_line(win_path(self.qz), args)
+        if before is None:
+            argv = self.launch_argv(line, self.qz)
+        else:
+            argv = self.launch_argv('cmd.exe /c "(%s) & %s"' % (before, line), CMD_EXE)
         command = "env -i %s %s" % (
             " ".join(shlex.quote("%s=%s" % kv) for kv in sorted(self.env.items())),
             " ".join(shlex.quote(a) for a in argv))

@@ -91,11 +91,11 @@ class ExportFileErrors(QzTestCase):
         self.assertRun(result, code=5, stderr=ERROR_5, stdout=b"")
         self.assertEqual(self.read_file("first.csv"), b"")
 
-    def test_export_then_unknown_switch_leaves_the_file_created_and_empty(self):
+    def test_export_then_unknown_switch_leaves_an_earlier_export_as_it_was(self):
         self.write_file("a.csv", "old content")
         result = self.run_qz("-export-csv", "a.csv", "-nosuchswitch")
         self.assertRun(result, code=6, stderr=ERROR_6, stdout=HELP_BYTES)
-        self.assertEqual(self.read_file("a.csv"), b"")
+        self.assertEqual(self.read_file("a.csv"), b"old content")
 
 
 class NoService(QzTestCase):

@@ -1,7 +1,9 @@
 // The test double's code-page conversions: exact UTF-8, and the
 // Windows-1252 table for the ANSI code page. Code pages 1 (OEM) and 437 are
 // treated as 1252 too; the tests only need their ASCII half. Any other code
-// page fails like an unknown one.
+// page fails like an unknown one. Without WC_NO_BEST_FIT a few characters
+// outside 1252 become look-alikes, as the system's best fit makes them;
+// UTF-8 refuses that flag, as the system does.
 #include <cstring>
 #include <string>
 
@@ -97,15 +99,31 @@ std::u16string decode_utf8(const char* text, std::size_t size) {
   return out;
 }
 
-char encode_1252_char(char16_t c) {
+// A sample of the system's best fit for 1252.
+char best_fit_1252(char16_t c) {
+  switch (c) {
+    case 0x0100:  // A with macron
+      return 'A';
+    case 0x0101:
+      return 'a';
+    case 0xFF3C:  // fullwidth backslash
+      return '\\';
+    case 0xFF0F:  // fullwidth solidus
+      return '/';
+    default:
+      return '?';
+  }
+}
+
+char encode_1252_char(char16_t c, bool best_fit) {
   if (c < 0x80 || (c >= 0xA0 && c < 0x100)) return static_cast<char>(c);
   for (int k = 0; k < 32; ++k) {
     if (CP1252_HIGH[k] == c) return static_cast<char>(0x80 + k);
   }
-  return '?';
+  return best_fit ? best_fit_1252(c) : '?';
 }
 
-std::string encode_1252(const char16_t* text, std::size_t units) {
+std::string encode_1252(const char16_t* text, std::size_t units, bool best_fit) {
   std::string out;
   for (std::size_t i = 0; i < units; ++i) {
     // A surrogate pair is one character and becomes one default character.
@@ -113,7 +131,7 @@ std::string encode_1252(const char16_t* text, std::size_t units) {
         text[i + 1] < 0xE000) {
       ++i;
     }
-    out += encode_1252_char(text[i]);
+    out += encode_1252_char(text[i], best_fit);
   }
   return out;
 }
@@ -155,11 +173,18 @@ bool input_length(const Char* text, int count, std::size_t& length) {
 namespace os {
 
 int wide_to_multibyte(std::uint32_t code_page, const char16_t* text, int units, char* out,
-                      int out_size) {
+                      int out_size, std::uint32_t flags) {
+  constexpr std::uint32_t ERR_INVALID_CHARS = 0x80;
   std::size_t length = 0;
   if (!input_length(text, units, length)) return 0;
-  if (code_page == CP_UTF8_CODE) return deliver(encode_utf8(text, length), out, out_size);
-  if (is_single_byte(code_page)) return deliver(encode_1252(text, length), out, out_size);
+  if (code_page == CP_UTF8_CODE) {
+    if ((flags & ~ERR_INVALID_CHARS) != 0) return 0;
+    return deliver(encode_utf8(text, length), out, out_size);
+  }
+  if (is_single_byte(code_page)) {
+    const bool best_fit = (flags & WC_NO_BEST_FIT) == 0;
+    return deliver(encode_1252(text, length, best_fit), out, out_size);
+  }
   return 0;
 }
 

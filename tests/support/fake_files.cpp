@@ -76,11 +76,17 @@ Handle create_file_for_write(const char16_t* name) {
   if (s.create_fails || !fake::valid_file_name(key) || s.folders.count(key) != 0) {
     return INVALID_HANDLE;
   }
-  // CREATE_ALWAYS truncates an existing file but keeps its simulated limits.
-  s.files[key].bytes.clear();
+  // OPEN_ALWAYS: an existing file keeps its bytes, a new one is empty.
+  s.files[key];
   const Handle h = s.next_handle++;
   s.open_files[h] = key;
   return h;
+}
+
+void truncate_file(Handle h) {
+  auto& s = fake::state();
+  const auto open = s.open_files.find(h);
+  if (open != s.open_files.end()) s.files[open->second].bytes.clear();
 }
 
 void close_handle(Handle h) {
@@ -89,13 +95,15 @@ void close_handle(Handle h) {
   s.open_files.erase(h);
 }
 
-void delete_file_ansi(const char* path) {
+// A folder of the name cannot be deleted as a file.
+DeleteResult delete_file_ansi(const char* path) {
   auto& s = fake::state();
   const std::string key = path ? path : "";
+  if (s.folders.count(key) != 0) return DeleteResult::FAILED;
   s.deleted_files.push_back(key);
-  s.files.erase(key);
-  s.profiles.erase(key);
+  const bool existed = s.files.erase(key) + s.profiles.erase(key) != 0;
   s.profile_order.erase(key);
+  return existed ? DeleteResult::DELETED : DeleteResult::NOT_FOUND;
 }
 
 }  // namespace os

@@ -137,6 +137,9 @@ struct State {
   // Paths: relative names are taken against this folder.
   std::u16string current_directory = u"C:\\work";
   bool full_path_fails = false;
+  // Units the full path's count claims beyond the text written (zeros), as
+  // Wine's count can.
+  std::size_t full_path_overcount = 0;
 
   // Time: the virtual tick count; sleep advances it.
   std::uint32_t ticks = 1000;
@@ -171,6 +174,12 @@ struct State {
   std::vector<SentMessage> sent;
   std::deque<QueuedMessage> queue;
   std::uint32_t quit_posts = 0;
+  // A bounded wait on an empty queue advances the clock by its bound, then
+  // runs on_message_wait (which may queue a reply or remove a window); once
+  // message_waits_allowed such waits were made, the next throws WouldBlock.
+  std::vector<std::uint32_t> message_waits;  // the bound of each wait on an empty queue
+  std::uint32_t message_waits_allowed = 0;
+  std::function<void()> on_message_wait;
 };
 
 State& state();

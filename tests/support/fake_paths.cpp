@@ -84,6 +84,7 @@ bool full_path(const char16_t* name, std::u16string& out) {
     return true;
   }
   out = fake::normalize(fake::absolute_of(p, s.current_directory));
+  out.append(s.full_path_overcount, u'\0');
   return true;
 }
 

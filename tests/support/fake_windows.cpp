@@ -112,6 +112,8 @@ WindowHandle find_window(const char16_t* class_name) {
   return 0;
 }
 
+bool window_exists(WindowHandle window) { return fake::state().windows.count(window) != 0; }
+
 std::intptr_t send_message(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
                            std::intptr_t lparam) {
   fake::state().sent.push_back(fake::SentMessage{to, message, wparam, lparam, 0, {}});
@@ -139,8 +141,14 @@ int get_and_dispatch_message() {
   return 1;
 }
 
-void wait_message() {
-  if (fake::state().queue.empty()) throw fake::WouldBlock{"wait_message"};
+bool wait_message(std::uint32_t timeout_ms) {
+  auto& s = fake::state();
+  if (!s.queue.empty()) return true;
+  if (s.message_waits.size() >= s.message_waits_allowed) throw fake::WouldBlock{"wait_message"};
+  s.message_waits.push_back(timeout_ms);
+  s.ticks += timeout_ms;
+  if (s.on_message_wait) s.on_message_wait();
+  return !s.queue.empty();
 }
 
 void post_quit() {

@@ -179,6 +179,30 @@ TEST_F(ConsoleTextTest, ConvertsToTheConsoleInputCodePage) {
   }
 }
 
+// A letter with a macron, a fullwidth backslash and a ligature, alone and
+// in a text long enough to take the other conversion path.
+TEST_F(ConsoleTextTest, RedirectedOutputHasNoLookAlikes) {
+  const std::u16string name = u"D:\\\u0100\\a\uFF3Cz\uFB01.mp3";
+  const std::u16string long_name = name + std::u16string(20000, u'x');
+  const struct {
+    std::uint32_t code_page;
+    std::string expected;
+  } cases[] = {
+      {0, "D:\\?\\a?z?.mp3"},
+      {1252, "D:\\?\\a?z?.mp3"},
+      {65001, "D:\\\xC4\x80\\a\xEF\xBC\xBCz\xEF\xAC\x81.mp3"},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    fake::state().console_input_cp = c.code_page;
+    state = qz::RunState{};
+    probe();
+    qz::write_text(state, name);
+    qz::write_text(state, long_name);
+    EXPECT_EQ(flushed(), c.expected + c.expected + std::string(20000, 'x')) << c.code_page;
+  }
+}
+
 // The bytes of one conversion and one write per text, unbuffered.
 std::string literal_bytes(std::uint32_t code_page, const std::vector<std::u16string>& texts) {
   std::string out;

@@ -133,13 +133,41 @@ TEST_F(ExportWriterTest, CloseFlushesFreesAndClosesTheFile) {
   EXPECT_EQ(fake::state().closed_handles[0], handle);
 }
 
-TEST_F(ExportWriterTest, RunEndingBeforeStartLeavesTheFileCreatedAndEmpty) {
-  fake::state().files[FILE_KEY].bytes = "old contents";
-  export_open(state, FILE_NAME);
-  export_close(state);
-  ASSERT_EQ(fake::state().files.count(FILE_KEY), 1u);
-  EXPECT_EQ(file(), "");
-  EXPECT_EQ(fake::state().closed_handles.size(), 1u);
+// An earlier export survives a run that ends before writing its own; a
+// file the run created stays, empty.
+TEST_F(ExportWriterTest, RunEndingBeforeStartLeavesTheFileAsItWas) {
+  for (const char* before : {"old contents", ""}) {
+    SCOPED_TRACE(before);
+    fake::reset();
+    state = RunState{};
+    if (*before != 0) fake::state().files[FILE_KEY].bytes = before;
+    export_open(state, FILE_NAME);
+    export_close(state);
+    ASSERT_EQ(fake::state().files.count(FILE_KEY), 1u);
+    EXPECT_EQ(file(), before);
+    EXPECT_EQ(fake::state().closed_handles.size(), 1u);
+  }
+}
+
+TEST_F(ExportWriterTest, StartingTheExportReplacesAnEarlierOne) {
+  const struct {
+    const char* what;
+    std::u16string text;
+    std::string after;
+  } cases[] = {
+      {"a shorter export", u"new\r\n", "new\r\n"},
+      {"an empty export", u"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::reset();
+    state = RunState{};
+    fake::state().files[FILE_KEY].bytes = "an older and longer export\r\n";
+    open_and_start(OUTPUT_TXT);
+    write(c.text);
+    export_close(state);
+    EXPECT_EQ(file(), c.after);
+  }
 }
 
 TEST_F(ExportWriterTest, TextBeforeStartGoesStraightToTheFile) {
@@ -207,6 +235,26 @@ TEST_F(ExportWriterTest, M3uIsTheAnsiCodePageWithItsDefaultCharacter) {
   write(u"a\u00e9\u20ac\u2713");
   export_close(state);
   EXPECT_EQ(file(), "a\xE9\x80?");
+}
+
+// A letter with a macron, a fullwidth backslash and a ligature: the
+// system's best fit would make the first two a plain A and a real
+// backslash, another folder.
+TEST_F(ExportWriterTest, NoLookAlikesInTheAnsiCodePage) {
+  const EncodingCase cases[] = {
+      {OUTPUT_M3U, "D:\\?\\a?z?.mp3"},
+      {OUTPUT_M3U8, "D:\\\xC4\x80\\a\xEF\xBC\xBCz\xEF\xAC\x81.mp3"},
+      {OUTPUT_CSV, "D:\\\xC4\x80\\a\xEF\xBC\xBCz\xEF\xAC\x81.mp3"},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    fake::reset();
+    state = RunState{};
+    open_and_start(c.format);
+    write(u"D:\\\u0100\\a\uFF3Cz\uFB01.mp3");
+    export_close(state);
+    EXPECT_EQ(file(), c.bytes);
+  }
 }
 
 TEST_F(ExportWriterTest, EncodingFollowsTheFormatAtEachWrite) {

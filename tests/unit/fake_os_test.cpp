@@ -139,9 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FakeOs, UnmappableAndInvalidTextIsReplaced) {
   char bytes[16] = {};
-  // Outside 1252 the default character stands in, one per character.
-  ASSERT_EQ(os::wide_to_multibyte(1252, u"a\u0100\U0001F600", 4, bytes, 16), 3);
+  // Outside 1252 the default character stands in, one per character, once
+  // best fit is off; with it on, some become look-alikes.
+  ASSERT_EQ(os::wide_to_multibyte(1252, u"a\u0100\U0001F600", 4, bytes, 16, os::WC_NO_BEST_FIT), 3);
   EXPECT_EQ(std::string(bytes, 3), "a??");
+  ASSERT_EQ(os::wide_to_multibyte(1252, u"a\u0100\uFF3C\U0001F600", 5, bytes, 16), 4);
+  EXPECT_EQ(std::string(bytes, 4), "aA\\?");
+  // UTF-8 takes no such flag.
+  EXPECT_EQ(os::wide_to_multibyte(65001, u"a", 1, bytes, 16, os::WC_NO_BEST_FIT), 0);
   // A lone surrogate becomes U+FFFD in UTF-8.
   ASSERT_EQ(os::wide_to_multibyte(65001, u"\xd800z", 2, bytes, 16), 4);
   EXPECT_EQ(std::string(bytes, 4), "\xef\xbf\xbdz");
@@ -203,7 +208,7 @@ TEST_F(FakeMessages, TheLoopDispatchesQueuedCopiesThenEndsOnQuit) {
   EXPECT_EQ(received.last_payload, "hi");
   EXPECT_EQ(os::get_and_dispatch_message(), 0);
   EXPECT_FALSE(os::peek_message());
-  EXPECT_THROW(os::wait_message(), fake::WouldBlock);
+  EXPECT_THROW(os::wait_message(250), fake::WouldBlock);
   EXPECT_EQ(fake::state().quit_posts, 1u);
 }
 

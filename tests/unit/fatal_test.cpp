@@ -64,6 +64,7 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
       {8, "Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n", false},
       {9, "Error 9: Failed to save settings.\r\n", false},
       {10, "Error 10: Failed to write output file.\r\n", false},
+      {11, "Error 11: Velmora IPC window closed before replying.\r\n", false},
   };
   for (const Case& c : cases) {
     SetUp();

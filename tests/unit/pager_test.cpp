@@ -192,7 +192,8 @@ TEST_F(PagerTest, WideRowWaitsAndScrollsFiveAtATimeToItsEnd) {
     const std::u16string first =
         c.scroll < 5 ? u"short" + std::u16string(15, u' ') : std::u16string(20, u' ');
     EXPECT_EQ(fake::screen_row(0), first) << c.scroll;
-    EXPECT_EQ(fake::state().cell_row_writes, c.row_writes) << c.scroll;
+    // On 20 columns the status line and its erasure are cell rows too.
+    EXPECT_EQ(fake::state().cell_row_writes, c.row_writes + 2) << c.scroll;
     EXPECT_TRUE(fake::state().input.empty());
   }
 }
@@ -208,6 +209,94 @@ TEST_F(PagerTest, CursorNearTheBottomMakesRoomFirst) {
   EXPECT_EQ(writes[15], STATUS);
   expect_page(5, 0, 24);
   expect_cursor(0, 29);
+}
+
+// What the user had on screen: rows 0 .. cursor_row - 1 hold "earlier k".
+void earlier_lines(int cursor_row) {
+  auto& s = fake::state();
+  for (int y = 0; y < cursor_row; ++y) {
+    const std::string text = "earlier " + std::to_string(y);
+    for (std::size_t x = 0; x < text.size(); ++x) {
+      s.cells[static_cast<std::size_t>(y * s.screen.size_x) + x].ch =
+          static_cast<char16_t>(text[x]);
+    }
+  }
+}
+
+// Ten rows and the status line need eleven; from the cursor rows near the
+// bottom of a 25-row buffer the earlier lines scroll up just far enough
+// that the last of them sits right above the page.
+TEST_F(PagerTest, MadeRoomNeverCoversEarlierLines) {
+  for (const int cursor_row : {10, 14, 15, 20, 22, 24}) {
+    fake::reset();
+    options = qz::Options{};
+    state = qz::RunState{};
+    list = ListBuilder({qz::COLUMN_NAME});
+    console(80, 25, 25, cursor_row);
+    earlier_lines(cursor_row);
+    items(10);
+    run();
+    const int top = std::min(cursor_row, 14);
+    const int scrolled = cursor_row - top;
+    for (int y = 0; y < top; ++y) {
+      EXPECT_EQ(row(y), u"earlier " + fake::utf16(std::to_string(y + scrolled))) << cursor_row;
+    }
+    expect_page(top, 0, 10);
+    expect_cursor(0, top + 10);
+    EXPECT_EQ(fake::state().console_byte_writes.size(), 2u + scrolled) << cursor_row;
+  }
+}
+
+// A console narrower than the status line gets as much of it as fits,
+// written and erased in its cells, so that nothing wraps or scrolls; 62
+// columns and more get it whole, written at the cursor.
+TEST_F(PagerTest, NarrowConsoleGetsTheStatusLineCutInPlace) {
+  for (const int width : {40, 61}) {
+    fake::reset();
+    options = qz::Options{};
+    state = qz::RunState{};
+    list = ListBuilder({qz::COLUMN_NAME});
+    console(width, 25, 25, 0);
+    items(30);
+    // Stopped while it waits for a key, the view shows its status line.
+    fake::state().idle_polls_allowed = 0;
+    EXPECT_THROW(run(), fake::WouldBlock);
+    expect_page(0, 0, 24);
+    EXPECT_EQ(fake::screen_row(24), fake::utf16(STATUS.substr(0, width))) << width;
+    EXPECT_TRUE(fake::state().console_byte_writes.empty()) << width;
+    EXPECT_EQ(fake::state().cell_row_writes, 25u) << width;
+    expect_cursor(0, 24);
+
+    // Erased on the last row of the buffer, below a page that ended at once.
+    fake::reset();
+    state = qz::RunState{};
+    list = ListBuilder({qz::COLUMN_NAME});
+    console(width, 25, 25, 21);
+    items(3);
+    run();
+    expect_page(21, 0, 3);
+    EXPECT_EQ(fake::screen_row(24), std::u16string(static_cast<std::size_t>(width), u' '));
+    EXPECT_TRUE(fake::state().console_byte_writes.empty()) << width;
+    EXPECT_EQ(fake::state().cell_row_writes, 3u + 2u) << width;
+    expect_cursor(0, 24);
+  }
+}
+
+TEST_F(PagerTest, WideConsoleGetsTheWholeStatusLine) {
+  for (const int width : {62, 63}) {
+    fake::reset();
+    options = qz::Options{};
+    state = qz::RunState{};
+    list = ListBuilder({qz::COLUMN_NAME});
+    console(width, 25, 25);
+    items(3);
+    run();
+    EXPECT_EQ(fake::state().console_byte_writes,
+              (std::vector<std::string>{STATUS, std::string(STATUS.size(), ' ')}))
+        << width;
+    expect_page(0, 0, 3);
+    expect_cursor(0, 3);
+  }
 }
 
 TEST_F(PagerTest, ColouredColumnsKeepTheirAttributeInTheCells) {

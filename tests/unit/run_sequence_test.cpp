@@ -237,6 +237,13 @@ TEST_F(RunSequenceTest, ClearSettingsWithoutAFileStillConfirms) {
   EXPECT_EQ(out(), "Settings saved.\r\n");
 }
 
+TEST_F(RunSequenceTest, ClearSettingsThatCannotDeleteIsError9) {
+  fake::state().folders.insert(kIni);
+  EXPECT_EQ(run(u"qz.exe -clear-settings"), 9u);
+  EXPECT_EQ(err(), "Error 9: Failed to save settings.\r\n");
+  EXPECT_EQ(out(), "");
+}
+
 TEST_F(RunSequenceTest, RunCountCommandsCountOnlyAsTheFirstArgument) {
   EXPECT_EQ(run(u"qz.exe -inc-run-count x -case -nosuch"), 0u);
   const auto copies = copies_sent();
@@ -258,6 +265,26 @@ TEST_F(RunSequenceTest, AFatalErrorLeavesAnEarlierExportFileEmpty) {
   ASSERT_EQ(fake::state().files.count("a.csv"), 1u);
   EXPECT_EQ(fake::state().files["a.csv"].bytes, "");
   EXPECT_TRUE(copies_sent().empty());
+}
+
+TEST_F(RunSequenceTest, AnEarlierExportSurvivesARunThatEndsBeforeItsExport) {
+  const struct {
+    const char16_t* line;
+    std::uint32_t code;
+    const char* after;
+  } cases[] = {
+      {u"qz.exe -export-csv a.csv -nosuch", 6, "yesterday"},
+      {u"qz.exe -export-csv a.csv -save-settings", 0, "yesterday"},
+      {u"qz.exe -export-csv a.csv -clear-settings", 0, "yesterday"},
+      {u"qz.exe -export-csv a.csv -hide-empty-search-results", 0, "yesterday"},
+      {u"qz.exe -export-csv a.csv -size word", 0, "Size,Filename\r\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    fake::state().files["a.csv"].bytes = "yesterday";
+    EXPECT_EQ(run(c.line), c.code) << fake::utf8(c.line);
+    EXPECT_EQ(fake::state().files["a.csv"].bytes, c.after) << fake::utf8(c.line);
+  }
 }
 
 TEST_F(RunSequenceTest, NoServiceIsError8) {

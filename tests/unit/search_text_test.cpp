@@ -131,10 +131,14 @@ TEST_F(SearchTextTest, PathFilters) {
       {PathFilter::PARENT, u"E:\\a", u"parent:\"E:\\a\\\""},
       {PathFilter::PARENT, u"..", u"parent:\"C:\\\""},
   };
-  for (const Case& c : cases) {
-    SetUp();
-    EXPECT_TRUE(append_path_filter(options, c.kind, c.parameter));
-    EXPECT_EQ(filters(), c.filter) << fake::utf8(c.parameter);
+  // The same filters when the system counts more units than it wrote.
+  for (const std::size_t overcount : {0u, 3u}) {
+    for (const Case& c : cases) {
+      SetUp();
+      fake::state().full_path_overcount = overcount;
+      EXPECT_TRUE(append_path_filter(options, c.kind, c.parameter));
+      EXPECT_EQ(filters(), c.filter) << fake::utf8(c.parameter) << " +" << overcount;
+    }
   }
 }
 

@@ -371,6 +371,13 @@ class MessageLoop : public testing::Test {
     probe_console(state);
     options.get_result_count = 1;
     create_reply_window(state, reply);
+    state.service_window = fake::add_window(kServiceClass, [](auto...) { return 0; });
+  }
+  // A version-2 list of 3 results and no items.
+  static std::vector<unsigned char> count_list() {
+    std::vector<unsigned char> list(20, 0);
+    list[0] = 3;
+    return list;
   }
   Options options;
   RunState state;
@@ -380,7 +387,7 @@ class MessageLoop : public testing::Test {
 TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
   os::post_quit();
   fake::post_copy_data(state.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
-  run_message_loop();
+  run_message_loop(state);
   // The list behind the quit message is never handled.
   EXPECT_EQ(fake::state().queue.size(), 1u);
   EXPECT_EQ(fake::state().quit_posts, 1u);
@@ -391,7 +398,7 @@ TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
   list[0] = 3;  // total_results
   fake::post_copy_data(state.reply_window, 5, {1, 2, 3});
   fake::post_copy_data(state.reply_window, REPLY_LIST_V2, list);
-  run_message_loop();
+  run_message_loop(state);
   flush_output(state);
   EXPECT_EQ(fake::state().stdout_bytes, "3\r\n");
   EXPECT_TRUE(fake::state().queue.empty());
@@ -399,8 +406,48 @@ TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
 
 TEST_F(MessageLoop, WaitsWhileNoReplyHasCome) {
   fake::post_copy_data(state.reply_window, 5, {});
-  EXPECT_THROW(run_message_loop(), fake::WouldBlock);
+  EXPECT_THROW(run_message_loop(state), fake::WouldBlock);
   EXPECT_EQ(fake::state().quit_posts, 0u);
+}
+
+// What the wait does when something happens at its n-th quarter second:
+// the reply comes, the service goes, or both.
+TEST_F(MessageLoop, TheServiceIsLookedForFourTimesASecondUntilTheReply) {
+  struct Case {
+    const char* what;
+    bool reply;
+    bool window_goes;
+    std::uint32_t at_wait;
+  };
+  const Case cases[] = {
+      {"a service gone without replying", false, true, 3},
+      {"a service gone at once", false, true, 1},
+      {"a reply after a minute", true, false, 240},
+      {"a reply sent just before the service went", true, true, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    auto& s = fake::state();
+    s.message_waits_allowed = 1000;
+    s.on_message_wait = [&] {
+      if (s.message_waits.size() != c.at_wait) return;
+      if (c.reply) fake::post_copy_data(state.reply_window, REPLY_LIST_V2, count_list());
+      if (c.window_goes) fake::remove_window(state.service_window);
+    };
+    const std::uint32_t start = s.ticks;
+    if (c.reply) {
+      run_message_loop(state);
+      flush_output(state);
+      EXPECT_EQ(s.stdout_bytes, "3\r\n") << c.what;
+      EXPECT_TRUE(s.exits.empty()) << c.what;
+    } else {
+      EXPECT_EQ(exit_code_of([&] { run_message_loop(state); }), 11u) << c.what;
+      EXPECT_EQ(s.stderr_bytes, "Error 11: Velmora IPC window closed before replying.\r\n");
+      EXPECT_EQ(s.stdout_bytes, "") << c.what;
+    }
+    EXPECT_EQ(s.message_waits, std::vector<std::uint32_t>(c.at_wait, 250)) << c.what;
+    EXPECT_EQ(s.ticks - start, c.at_wait * 250) << c.what;
+  }
 }
 
 }  // namespace

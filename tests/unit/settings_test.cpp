@@ -220,16 +220,23 @@ TEST_F(SettingsTest, APathThatCannotBeBuiltIsNoFile) {
   EXPECT_EQ(options.sort, 1u);
   EXPECT_FALSE(save_settings_file(options));
   EXPECT_TRUE(fake::state().profile_writes.empty());
-  clear_settings_file();
+  EXPECT_TRUE(clear_settings_file());
   EXPECT_TRUE(fake::state().deleted_files.empty());
 }
 
 TEST_F(SettingsTest, ClearingDeletesTheFile) {
   put("sort", "5");
-  clear_settings_file();
+  EXPECT_TRUE(clear_settings_file());
   EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{kIni});
   load_settings_file(options);
   EXPECT_EQ(options.sort, 1u);
+}
+
+// A missing file is cleared already; one that cannot go is a failure.
+TEST_F(SettingsTest, ClearingFailsOnlyWhenTheFileStays) {
+  EXPECT_TRUE(clear_settings_file());
+  fake::state().folders.insert(kIni);
+  EXPECT_FALSE(clear_settings_file());
 }
 
 }  // namespace

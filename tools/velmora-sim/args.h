@@ -22,6 +22,8 @@ struct Config {
   std::uint32_t refuse_first = 0;
   std::int32_t answer = 1;
   bool reply_after_return = false;
+  std::uint32_t reply_delay = 0;
+  bool no_reply = false;
   bool unrelated_first = false;
   std::wstring malformed;
   bool has_exit_after = false;

@@ -91,10 +91,13 @@ LRESULT handle_query(Service& service, HWND self, const COPYDATASTRUCT& m, int v
   bool refused = !read_query(m, version, q) || service.queries <= config.refuse_first ||
                  (version == 2 && config.refuse_v2) || (version == 1 && config.refuse_v1);
   LRESULT result = refused ? 0 : config.answer;
-  if (result == 1) {
+  if (result == 1 && !config.no_reply) {
     PendingReply reply{reinterpret_cast<HWND>(static_cast<ULONG_PTR>(q.reply_window)), q.reply_id,
                        build_reply(service, q, version)};
-    if (config.reply_after_return) {
+    if (config.reply_delay > 0) {
+      service.pending.push_back(std::move(reply));
+      SetTimer(self, REPLY_DELAY_TIMER, config.reply_delay, nullptr);
+    } else if (config.reply_after_return) {
       service.pending.push_back(std::move(reply));
       PostMessageW(self, WM_SEND_REPLY, 0, 0);
     } else {

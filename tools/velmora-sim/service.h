@@ -16,6 +16,7 @@
 namespace sim {
 
 inline constexpr UINT WM_SEND_REPLY = WM_APP + 1;
+inline constexpr UINT_PTR REPLY_DELAY_TIMER = 2;
 
 struct PendingReply {
   HWND target;

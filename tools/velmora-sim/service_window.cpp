@@ -30,6 +30,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam
       return 0;
     case WM_TIMER:
       if (wparam == kLifetimeTimer) PostQuitMessage(0);
+      if (wparam == REPLY_DELAY_TIMER) {
+        KillTimer(window, REPLY_DELAY_TIMER);
+        send_pending_reply(service, window);
+      }
       return 0;
   }
   return DefWindowProcW(window, msg, wparam, lparam);

@@ -6,8 +6,8 @@
 namespace os {
 
 int wide_to_multibyte(std::uint32_t code_page, const char16_t* text, int units, char* out,
-                      int out_size) {
-  return WideCharToMultiByte(code_page, 0, reinterpret_cast<LPCWCH>(text), units, out, out_size,
+                      int out_size, std::uint32_t flags) {
+  return WideCharToMultiByte(code_page, flags, reinterpret_cast<LPCWCH>(text), units, out, out_size,
                              nullptr, nullptr);
 }
 

@@ -1,4 +1,4 @@
-// File handles: write, create for writing, close, delete.
+// File handles: write, create for writing, truncate, close, delete.
 #include <windows.h>
 
 #include "platform/os.h"
@@ -14,12 +14,22 @@ bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& w
 
 Handle create_file_for_write(const char16_t* name) {
   const HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(name), GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, CREATE_ALWAYS, 0, nullptr);
+                               nullptr, OPEN_ALWAYS, 0, nullptr);
   return h == INVALID_HANDLE_VALUE ? INVALID_HANDLE : reinterpret_cast<Handle>(h);
+}
+
+void truncate_file(Handle h) {
+  SetFilePointer(reinterpret_cast<HANDLE>(h), 0, nullptr, FILE_BEGIN);
+  SetEndOfFile(reinterpret_cast<HANDLE>(h));
 }
 
 void close_handle(Handle h) { CloseHandle(reinterpret_cast<HANDLE>(h)); }
 
-void delete_file_ansi(const char* path) { DeleteFileA(path); }
+DeleteResult delete_file_ansi(const char* path) {
+  if (DeleteFileA(path)) return DeleteResult::DELETED;
+  const DWORD error = GetLastError();
+  const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return missing ? DeleteResult::NOT_FOUND : DeleteResult::FAILED;
+}
 
 }  // namespace os

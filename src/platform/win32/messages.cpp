@@ -20,7 +20,9 @@ int get_and_dispatch_message() {
   return result;
 }
 
-void wait_message() { WaitMessage(); }
+bool wait_message(std::uint32_t timeout_ms) {
+  return MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout_ms, QS_ALLINPUT) != WAIT_TIMEOUT;
+}
 
 void post_quit() { PostQuitMessage(0); }
 

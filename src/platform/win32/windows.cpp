@@ -73,6 +73,8 @@ WindowHandle find_window(const char16_t* class_name) {
       FindWindowW(reinterpret_cast<LPCWSTR>(class_name), nullptr));
 }
 
+bool window_exists(WindowHandle window) { return IsWindow(to_native(window)) != 0; }
+
 std::intptr_t send_message(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
                            std::intptr_t lparam) {
   return SendMessageW(to_native(to), message, wparam, lparam);

@@ -1,0 +1,43 @@
+"""An export file keeps an earlier export until the run writes its own."""
+
+import os
+
+from qz_e2e import QzTestCase, entry
+
+FIXTURE = [entry("C:\\data", "abc.txt", size=3)]
+EARLIER = b"Size,Filename\r\n" + b"".join(
+    b'%d,"C:\\old\\file%03d.txt"\r\n' % (i, i) for i in range(200))
+ERROR_6 = b"Error 6: Unknown switch.\r\n"
+
+
+class EarlierExport(QzTestCase):
+    def test_run_that_ends_before_its_export_leaves_the_file_as_it_was(self):
+        self.write_file("qz.ini", "")
+        cases = [
+            (("-export-csv", "report.csv", "-sizee", "x"), 6),
+            (("-export-csv", "report.csv", "-save-settings"), 0),
+        ]
+        for args, code in cases:
+            with self.subTest(args=args):
+                self.write_file("report.csv", EARLIER)
+                result = self.run_qz(*args)
+                self.assertEqual(result.code, code, result)
+                self.assertEqual(self.read_file("report.csv"), EARLIER)
+
+    def test_file_the_failed_run_created_stays_empty(self):
+        result = self.run_qz("-export-csv", "report.csv", "-sizee", "x")
+        self.assertEqual(result.code, 6, result)
+        self.assertTrue(result.stderr.startswith(ERROR_6), result)
+        self.assertEqual(self.read_file("report.csv"), b"")
+
+    def test_run_that_writes_the_export_leaves_exactly_the_new_one(self):
+        self.start_sim(FIXTURE)
+        self.write_file("report.csv", EARLIER)
+        self.assertRun(self.run_qz("-export-csv", "report.csv", "-size", "abc"), code=0,
+                       stdout=b"")
+        self.assertEqual(self.read_file("report.csv"),
+                         b'Size,Filename\r\n3,"C:\\data\\abc.txt"\r\n')
+        self.write_file("report.txt", EARLIER)
+        self.assertRun(self.run_qz("-export-txt", "report.txt", "nothing-matches"), code=0,
+                       stdout=b"")
+        self.assertEqual(os.path.getsize(self.path("report.txt")), 0)
