@@ -48,6 +48,9 @@ struct ByteSink {
   std::unique_ptr<char[]> bytes;  // policy.capacity bytes once started
   std::size_t size = 0;           // the first `size` bytes are held
   bool closed = false;            // a write failed and fatal_error is 0
+  // The file still holds what an earlier run left; it is emptied just
+  // before the first write, or when the sink closes having written nothing.
+  bool truncate_pending = false;
   bool empty() const { return size == 0; }
 };
 

@@ -15,6 +15,10 @@ namespace {
 std::size_t free_bytes(const ByteSink& sink) { return sink.policy.capacity - sink.size; }
 
 void write_out(ByteSink& sink, const char* data, std::size_t size) {
+  if (sink.truncate_pending) {
+    os::truncate_file(sink.handle);
+    sink.truncate_pending = false;
+  }
   std::uint32_t written = 0;
   const auto wanted = static_cast<std::uint32_t>(size);
   if (os::write_file(sink.handle, data, wanted, written) && written == wanted) return;

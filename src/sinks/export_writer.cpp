@@ -69,13 +69,15 @@ void export_open(RunState& state, const char16_t* file_name) {
   state.exporter.file.handle = file;
 }
 
-// The file was opened without truncating it, so that a run ending before
-// its export leaves an earlier export as it was.
+// The file was opened without truncating it, and is emptied only when the
+// first bytes of the export go out (or the run ends having written none),
+// so that a run ending before that, by a fatal error say, leaves an
+// earlier export as it was.
 void export_start(RunState& state, std::uint32_t code_page) {
   ExportWriter& writer = state.exporter;
   writer.code_page = code_page;
   if (!file_open(writer)) return;
-  os::truncate_file(writer.file.handle);
+  writer.file.truncate_pending = true;
   sink_start(writer.file);
 }
 
@@ -110,6 +112,8 @@ void export_write_bytes(RunState& state, const char* bytes, std::size_t size) {
 void export_close(RunState& state) {
   ByteSink& file = state.exporter.file;
   export_flush(state);
+  if (file.truncate_pending) os::truncate_file(file.handle);
+  file.truncate_pending = false;
   file.bytes.reset();
   file.size = 0;
   if (file_open(state.exporter)) {

@@ -24,6 +24,13 @@ class EarlierExport(QzTestCase):
                 self.assertEqual(result.code, code, result)
                 self.assertEqual(self.read_file("report.csv"), EARLIER)
 
+    def test_run_that_finds_no_service_leaves_the_file_as_it_was(self):
+        # The export had started (its header was made) but nothing reached the file.
+        self.write_file("report.csv", EARLIER)
+        result = self.run_qz("-export-csv", "report.csv", "-size", "abc")
+        self.assertEqual(result.code, 8, result)
+        self.assertEqual(self.read_file("report.csv"), EARLIER)
+
     def test_file_the_failed_run_created_stays_empty(self):
         result = self.run_qz("-export-csv", "report.csv", "-sizee", "x")
         self.assertEqual(result.code, 6, result)

@@ -170,6 +170,21 @@ TEST_F(ExportWriterTest, StartingTheExportReplacesAnEarlierOne) {
   }
 }
 
+// The earlier export goes only when this one's first bytes do: a run that
+// ends after starting its export but before writing any of it (no service,
+// error 8, say) leaves the earlier file as it was.
+TEST_F(ExportWriterTest, AnEarlierExportIsReplacedOnlyWhenTheFirstBytesGoOut) {
+  const std::string older = "an older and longer export\r\n";
+  fake::state().files[FILE_KEY].bytes = older;
+  open_and_start(OUTPUT_CSV);
+  write(u"Filename\r\n");
+  EXPECT_EQ(file(), older) << "still buffered";
+  write(std::u16string(70000, u'x'));
+  EXPECT_EQ(file().compare(0, 10, "Filename\r\n"), 0);
+  export_close(state);
+  EXPECT_EQ(file(), "Filename\r\n" + std::string(70000, 'x'));
+}
+
 TEST_F(ExportWriterTest, TextBeforeStartGoesStraightToTheFile) {
   export_open(state, FILE_NAME);
   write(u"ab\u00e9");
