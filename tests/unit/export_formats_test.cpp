@@ -430,7 +430,8 @@ TEST_F(ExportFormatsTest, JsonOnStandardOutputIsUtf8WhateverTheCodePage) {
   export_format_setup(options, state);
   Item item;
   item.text(COLUMN_NAME, u"\u00e9\u65e5");
-  const ResultListV2 list = list_of({COLUMN_NAME}, {item}).open();
+  ListBuilder builder = list_of({COLUMN_NAME}, {item});
+  const ResultListV2 list = builder.open();
   write_export_row(options, state, list, 0);
   flush_output(state);
   EXPECT_EQ(fake::state().stdout_bytes, "{\"folder\":false,\"name\":\"\xC3\xA9\xE6\x97\xA5\"}\r\n");
@@ -444,7 +445,8 @@ TEST_F(ExportFormatsTest, OtherFormatsOnStandardOutputKeepTheConsoleCodePage) {
   export_format_setup(options, state);
   Item item;
   item.text(COLUMN_FILENAME, u"\u00e9");
-  const ResultListV2 list = list_of({COLUMN_FILENAME}, {item}).open();
+  ListBuilder builder = list_of({COLUMN_FILENAME}, {item});
+  const ResultListV2 list = builder.open();
   write_export_row(options, state, list, 0);
   flush_output(state);
   EXPECT_EQ(fake::state().stdout_bytes, "\xE9\r\n");
