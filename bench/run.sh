@@ -84,7 +84,7 @@ if wants win32; then
        --literal-runs "$literal_runs" --workers "$workers")
   echo
   echo "== peak memory while writing (target: the list plus at most 16 MiB)"
-  for name in console-rows csv-export txt-export v1-sorted-lines; do
+  for name in console-rows csv-export txt-export json-export v1-sorted-lines; do
     (cd "$work" && wine "$win_dir/bench/win32/qz-bench.exe" --rows "$rows" --memory "$name" \
          --workers "$workers")
   done

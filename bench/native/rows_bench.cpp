@@ -85,7 +85,7 @@ void BM_WriteRowsWideCsv(benchmark::State& state) {
 
 BENCHMARK(BM_WriteRows)
     ->ArgName("output_format")
-    ->DenseRange(qz::OUTPUT_CONSOLE, qz::OUTPUT_M3U8)
+    ->DenseRange(qz::OUTPUT_CONSOLE, qz::OUTPUT_JSON)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRowsWideConsole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRowsWideCsv)->Unit(benchmark::kMillisecond);

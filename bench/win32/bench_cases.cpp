@@ -20,7 +20,20 @@ namespace {
 
 int row_workers = 0;
 
-bool is_export(const Case& c) { return c.kind == Kind::CSV_EXPORT || c.kind == Kind::TXT_EXPORT; }
+bool is_export(const Case& c) {
+  return c.kind == Kind::CSV_EXPORT || c.kind == Kind::TXT_EXPORT || c.kind == Kind::JSON_EXPORT;
+}
+
+std::int32_t export_format(const Case& c) {
+  switch (c.kind) {
+    case Kind::CSV_EXPORT:
+      return qz::OUTPUT_CSV;
+    case Kind::JSON_EXPORT:
+      return qz::OUTPUT_JSON;
+    default:
+      return qz::OUTPUT_TXT;
+  }
+}
 
 // The options and the run's state as the run sequence leaves them for the
 // query: the narrow columns, finalised, and for an export its set-up
@@ -42,7 +55,7 @@ std::unique_ptr<Prepared> prepared_run(const Case& c, const std::wstring& path) 
   }
   qz::finalise_default_and_highlight(o);
   if (is_export(c)) {
-    o.output_format = c.kind == Kind::CSV_EXPORT ? qz::OUTPUT_CSV : qz::OUTPUT_TXT;
+    o.output_format = export_format(c);
     qz::export_open(state, reinterpret_cast<const char16_t*>(path.c_str()));
     qz::finalise_for_export(o);
     qz::export_start(state, qz::export_code_page(o.output_format));
@@ -63,6 +76,8 @@ void set_row_workers(int workers) { row_workers = workers; }
 ListBytes build_case_list(const Case& c, std::uint32_t rows) {
   return c.kind == Kind::V1_LINES ? build_list_v1(rows) : build_list_v2(rows, NARROW_FLAGS);
 }
+
+bool has_literal(const Case& c) { return c.kind != Kind::JSON_EXPORT; }
 
 UINT case_code_page(const Case& c) {
   if (is_export(c)) return CP_UTF8;

@@ -10,7 +10,7 @@
 
 namespace bench {
 
-enum class Kind { CONSOLE_ROWS, CSV_EXPORT, TXT_EXPORT, V1_LINES };
+enum class Kind { CONSOLE_ROWS, CSV_EXPORT, TXT_EXPORT, JSON_EXPORT, V1_LINES };
 
 struct Case {
   const char* name;
@@ -25,6 +25,8 @@ void set_row_workers(int workers);
 ListBytes build_case_list(const Case& c, std::uint32_t rows);
 // The code page the output file is written in.
 UINT case_code_page(const Case& c);
+// Whether the case has a literal way to measure beside qz.
+bool has_literal(const Case& c);
 
 // Each writes the case's whole output to path and returns the milliseconds
 // taken, the file's creation and closing included.

@@ -24,9 +24,8 @@ using bench::Case;
 using bench::Kind;
 
 const Case kCases[] = {
-    {"console rows", Kind::CONSOLE_ROWS, 2.0},
-    {"csv export", Kind::CSV_EXPORT, 1.5},
-    {"txt export", Kind::TXT_EXPORT, 1.5},
+    {"console rows", Kind::CONSOLE_ROWS, 2.0}, {"csv export", Kind::CSV_EXPORT, 1.5},
+    {"txt export", Kind::TXT_EXPORT, 1.5},     {"json export", Kind::JSON_EXPORT, 1.5},
     {"v1 sorted lines", Kind::V1_LINES, 2.5},
 };
 
@@ -115,11 +114,12 @@ void measure(const Case& c, const Settings& s) {
     qz.push_back(bench::run_qz(c, list, qz_path));
     floor.push_back(bench::run_floor(c, text, floor_path));
   }
-  for (int run = 0; run < s.literal_runs; ++run) {
+  const int literal_runs = bench::has_literal(c) ? s.literal_runs : 0;
+  for (int run = 0; run < literal_runs; ++run) {
     literal.push_back(bench::run_literal(c, list, literal_path));
   }
   const bool same = read_file(qz_path) == reference && read_file(floor_path) == reference &&
-                    (s.literal_runs == 0 || read_file(literal_path) == reference);
+                    (literal_runs == 0 || read_file(literal_path) == reference);
   const double q = median(qz), f = median(floor), l = median(literal);
   std::printf("%-16s %8u %9.1f %9.1f %11.1f %9.2f %7.2f %11.1f %11zu  %s\n", c.name, s.rows, q, f,
               l, q / f, c.target, l > 0 ? l / q : 0.0, reference.size(), same ? "yes" : "NO");

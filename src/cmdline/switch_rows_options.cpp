@@ -86,6 +86,8 @@ const Row kOutputFormats[] = {
     {{u"export-vfl"}, P::TEXT, export_to, OUTPUT_VFL},
     {{u"txt"}, P::NONE, output_format, OUTPUT_TXT},
     {{u"export-txt"}, P::TEXT, export_to, OUTPUT_TXT},
+    {{u"json"}, P::NONE, output_format, OUTPUT_JSON},
+    {{u"export-json"}, P::TEXT, export_to, OUTPUT_JSON},
 };
 
 const Row kMatching[] = {

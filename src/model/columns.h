@@ -62,29 +62,32 @@ struct ColumnInfo {
   // service has it; 0 and 0 for the other columns.
   std::uint8_t vfl_field;
   std::uint8_t vfl_probe;
+  // The key of the value in a JSON object; a variant shares its plain
+  // column's key.
+  const char16_t* json_key;
 };
 
 // One row per ColumnId, in id order: id, header, default width,
 // right-aligned, request bit, kind, format, partner, highlighted, vfl field,
-// vfl probe.
+// vfl probe, JSON key.
 // clang-format off
 inline constexpr ColumnInfo column_table[COLUMN_COUNT] = {
-  {COLUMN_FILENAME,              u"Filename",              47, false, 0x0004, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_FILENAME,  false, 0, 0},
-  {COLUMN_NAME,                  u"Name",                  30, false, 0x0001, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_NAME,      false, 0, 0},
-  {COLUMN_PATH,                  u"Path",                  47, false, 0x0002, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_PATH,      false, 0, 0},
-  {COLUMN_HIGHLIGHTED_FILENAME,  u"Filename",              47, false, 0x8000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILENAME,              true,  0, 0},
-  {COLUMN_HIGHLIGHTED_NAME,      u"Name",                  30, false, 0x2000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_NAME,                  true,  0, 0},
-  {COLUMN_HIGHLIGHTED_PATH,      u"Path",                  47, false, 0x4000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_PATH,                  true,  0, 0},
-  {COLUMN_EXTENSION,             u"Extension",             4,  false, 0x0008, VALUE_TEXT, FORMAT_TEXT,       COLUMN_EXTENSION,             false, 0, 0},
-  {COLUMN_SIZE,                  u"Size",                  14, true,  0x0010, VALUE_U64,  FORMAT_SIZE,       COLUMN_SIZE,                  false, 1, 1},
-  {COLUMN_DATE_CREATED,          u"Date Created",          16, false, 0x0020, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_CREATED,          false, 3, 3},
-  {COLUMN_DATE_MODIFIED,         u"Date Modified",         16, false, 0x0040, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_MODIFIED,         false, 2, 4},
-  {COLUMN_DATE_ACCESSED,         u"Date Accessed",         16, false, 0x0080, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_ACCESSED,         false, 0, 0},
-  {COLUMN_ATTRIBUTES,            u"Attributes",            4,  false, 0x0100, VALUE_U32,  FORMAT_ATTRIBUTES, COLUMN_ATTRIBUTES,            false, 4, 6},
-  {COLUMN_FILE_LIST_FILENAME,    u"File List Filename",    30, false, 0x0200, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILE_LIST_FILENAME,    false, 0, 0},
-  {COLUMN_RUN_COUNT,             u"Run Count",             6,  true,  0x0400, VALUE_U32,  FORMAT_RUN_COUNT,  COLUMN_RUN_COUNT,             false, 0, 0},
-  {COLUMN_DATE_RUN,              u"Date Run",              16, false, 0x0800, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RUN,              false, 0, 0},
-  {COLUMN_DATE_RECENTLY_CHANGED, u"Date Recently Changed", 16, false, 0x1000, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RECENTLY_CHANGED, false, 0, 0},
+  {COLUMN_FILENAME,              u"Filename",              47, false, 0x0004, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_FILENAME,  false, 0, 0, u"filename"},
+  {COLUMN_NAME,                  u"Name",                  30, false, 0x0001, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_NAME,      false, 0, 0, u"name"},
+  {COLUMN_PATH,                  u"Path",                  47, false, 0x0002, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_PATH,      false, 0, 0, u"path"},
+  {COLUMN_HIGHLIGHTED_FILENAME,  u"Filename",              47, false, 0x8000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILENAME,              true,  0, 0, u"filename"},
+  {COLUMN_HIGHLIGHTED_NAME,      u"Name",                  30, false, 0x2000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_NAME,                  true,  0, 0, u"name"},
+  {COLUMN_HIGHLIGHTED_PATH,      u"Path",                  47, false, 0x4000, VALUE_TEXT, FORMAT_TEXT,       COLUMN_PATH,                  true,  0, 0, u"path"},
+  {COLUMN_EXTENSION,             u"Extension",             4,  false, 0x0008, VALUE_TEXT, FORMAT_TEXT,       COLUMN_EXTENSION,             false, 0, 0, u"extension"},
+  {COLUMN_SIZE,                  u"Size",                  14, true,  0x0010, VALUE_U64,  FORMAT_SIZE,       COLUMN_SIZE,                  false, 1, 1, u"size"},
+  {COLUMN_DATE_CREATED,          u"Date Created",          16, false, 0x0020, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_CREATED,          false, 3, 3, u"date_created"},
+  {COLUMN_DATE_MODIFIED,         u"Date Modified",         16, false, 0x0040, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_MODIFIED,         false, 2, 4, u"date_modified"},
+  {COLUMN_DATE_ACCESSED,         u"Date Accessed",         16, false, 0x0080, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_ACCESSED,         false, 0, 0, u"date_accessed"},
+  {COLUMN_ATTRIBUTES,            u"Attributes",            4,  false, 0x0100, VALUE_U32,  FORMAT_ATTRIBUTES, COLUMN_ATTRIBUTES,            false, 4, 6, u"attributes"},
+  {COLUMN_FILE_LIST_FILENAME,    u"File List Filename",    30, false, 0x0200, VALUE_TEXT, FORMAT_TEXT,       COLUMN_FILE_LIST_FILENAME,    false, 0, 0, u"file_list_filename"},
+  {COLUMN_RUN_COUNT,             u"Run Count",             6,  true,  0x0400, VALUE_U32,  FORMAT_RUN_COUNT,  COLUMN_RUN_COUNT,             false, 0, 0, u"run_count"},
+  {COLUMN_DATE_RUN,              u"Date Run",              16, false, 0x0800, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RUN,              false, 0, 0, u"date_run"},
+  {COLUMN_DATE_RECENTLY_CHANGED, u"Date Recently Changed", 16, false, 0x1000, VALUE_U64,  FORMAT_DATE,       COLUMN_DATE_RECENTLY_CHANGED, false, 0, 0, u"date_recently_changed"},
 };
 // clang-format on
 
@@ -183,6 +186,7 @@ enum OutputFormat : std::int32_t {
   OUTPUT_TXT = 3,
   OUTPUT_M3U = 4,
   OUTPUT_M3U8 = 5,
+  OUTPUT_JSON = 6,
 };
 
 enum SizeFormat : std::uint32_t {

@@ -23,6 +23,8 @@ struct ByteRoom {
 bool narrow_ascii(char* out, const char16_t* units, std::size_t size);
 // The same, false also when a unit is a quote.
 bool narrow_ascii_without_quotes(char* out, const char16_t* units, std::size_t size);
+// The same, false also for every unit a JSON string escapes.
+bool narrow_plain_json(char* out, const char16_t* units, std::size_t size);
 
 class ByteRow {
  public:
@@ -75,6 +77,20 @@ class ByteRow {
     *out_++ = '"';
   }
 
+  // A JSON string: in quotes, with the escapes of json_text.h. A unit
+  // above 0x7F fails the row: its UTF-8 needs the conversion.
+  void json(std::u16string_view text) {
+    if (text.size() + 2 > room()) return fail();
+    // Most texts need no escape: copied whole between the two quotes.
+    if (narrow_plain_json(out_ + 1, text.data(), text.size())) {
+      out_[0] = '"';
+      out_[text.size() + 1] = '"';
+      out_ += text.size() + 2;
+      return;
+    }
+    json_escaped(text);
+  }
+
   // Colours and highlighting need the text primitives.
   void attribute(std::uint32_t) { fail(); }
   void highlighted(std::u16string_view) { fail(); }
@@ -86,6 +102,7 @@ class ByteRow {
   static constexpr std::size_t SHORT_TEXT = 4;
   std::size_t room() const { return static_cast<std::size_t>(end_ - out_); }
   void fail() { start_ = out_ = end_ = nullptr; }
+  void json_escaped(std::u16string_view text);
 
   char* start_;
   char* out_;

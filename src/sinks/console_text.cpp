@@ -150,6 +150,11 @@ void probe_console(RunState& state) {
   console.code_page_ascii = is_ascii_identity(console.code_page);
 }
 
+void use_output_code_page(RunState& state, std::uint32_t code_page) {
+  state.console.code_page = code_page;
+  state.console.code_page_ascii = is_ascii_identity(code_page);
+}
+
 void write_text(RunState& state, std::u16string_view text) { write_to_target(state, text); }
 
 void write_fill(RunState& state, std::uint32_t count, char fill) {

@@ -12,6 +12,9 @@ namespace qz {
 struct RunState;
 
 void probe_console(RunState& state);
+// Redirected output is written in this code page from now on, instead of
+// the console's.
+void use_output_code_page(RunState& state, std::uint32_t code_page);
 
 void write_text(RunState& state, std::u16string_view text);
 void write_fill(RunState& state, std::uint32_t count, char fill);

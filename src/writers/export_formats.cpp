@@ -1,17 +1,20 @@
-// CSV, vfl, TXT, M3U and M3U8: the set-up that fixes columns and header,
-// the field probes, and one row per result item.
+// CSV, vfl, TXT, M3U, M3U8 and JSON: the set-up that fixes columns and
+// header, the field probes, and one row per result item.
 #include "writers/export_formats.h"
 
 #include <algorithm>
 #include <string>
 
+#include "base/json_text.h"
 #include "model/columns.h"
 #include "model/options.h"
 #include "model/run_state.h"
 #include "sinks/byte_row.h"
+#include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "wire/result_list.h"
 #include "writers/format.h"
+#include "writers/json_row.h"
 
 namespace qz {
 namespace {
@@ -21,12 +24,14 @@ constexpr std::u16string_view VFL_HEADER =
 constexpr std::uint32_t FOLDER_ATTRIBUTES = 16;
 // Quoted fields up to this many units are built on the stack.
 constexpr std::size_t QUOTED_STACK_UNITS = 1024;
+constexpr std::size_t JSON_STACK_UNITS = 2048;
 
 // A row's pieces through export_write, converted text by text.
 struct ExportSink {
   RunState& state;
   void text(std::u16string_view text) { export_write(state, text); }
   void quoted(std::u16string_view text) { write_csv_quoted(state, text); }
+  void json(std::u16string_view text) { write_json_quoted(state, text); }
 };
 
 template <typename Sink>
@@ -158,6 +163,9 @@ void write_row(const Options& options, DateMemo& dates, Sink& sink, const Result
     case OUTPUT_M3U8:
       write_path_row(sink, list, values);
       break;
+    case OUTPUT_JSON:
+      write_json_row(sink, options.columns, list, values);
+      break;
     default:
       break;
   }
@@ -184,6 +192,12 @@ void export_format_setup(Options& options, RunState& state) {
       options.columns = ColumnList{};
       options.columns.ids[0] = COLUMN_FILENAME;
       options.columns.count = 1;
+      break;
+    case OUTPUT_JSON:
+      // JSON is UTF-8 on standard output too, whatever the console's code page.
+      if (state.exporter.file.handle == os::INVALID_HANDLE) {
+        use_output_code_page(state, os::CP_UTF8_CODE);
+      }
       break;
     default:
       break;
@@ -246,6 +260,38 @@ void write_csv_quoted(RunState& state, std::u16string_view text) {
   }
   *out = u'"';
   export_write(state, std::u16string_view(field, size));
+}
+
+// One text per string, so the conversion never sees half a character.
+void write_json_quoted(RunState& state, std::u16string_view text) {
+  const std::size_t most = text.size() * JSON_ESCAPE_UNITS + 2;
+  char16_t stack_field[JSON_STACK_UNITS];
+  std::u16string heap_field;
+  char16_t* field = stack_field;
+  if (most > JSON_STACK_UNITS) {
+    heap_field.resize(most);
+    field = heap_field.data();
+  }
+  field[0] = u'"';
+  const std::size_t length = json_escape(text, field + 1);
+  field[length + 1] = u'"';
+  export_write(state, std::u16string_view(field, length + 2));
+}
+
+void write_json_filename(RunState& state, std::u16string_view filename) {
+  constexpr std::u16string_view key = u"{\"filename\":";
+  constexpr std::u16string_view end = u"}\r\n";
+  ByteRow row(export_room(state));
+  row.text(key);
+  row.json(filename);
+  row.text(end);
+  if (row.ok()) {
+    export_commit(state, row.size());
+    return;
+  }
+  export_write(state, key);
+  write_json_quoted(state, filename);
+  export_write(state, end);
 }
 
 }  // namespace qz

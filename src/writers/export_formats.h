@@ -1,4 +1,4 @@
-// CSV, vfl, TXT, M3U and M3U8: set-up, field probes and rows.
+// CSV, vfl, TXT, M3U, M3U8 and JSON: set-up, field probes and rows.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ std::uint32_t export_code_page(std::int32_t output_format);
 void export_format_setup(Options& options, RunState& state);
 // The answer to the WM_USER 411 probe with this lParam (1, 4, 3, 6).
 void apply_field_probe(Options& options, int kind, bool available);
-// One row of item index for OutputFormat 1..5.
+// One row of item index for OutputFormat 1..6.
 void write_export_row(const Options& options, RunState& state, const ResultListV2& list,
                       std::uint32_t index);
 // The same row as plain bytes into `room`, for a thread of its own: false
@@ -31,5 +31,9 @@ bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultLi
                          std::uint32_t index, ByteRoom room, std::size_t& size);
 // One CSV field in quotes, every quote doubled, as one text.
 void write_csv_quoted(RunState& state, std::u16string_view text);
+// One JSON string in quotes, escaped, as one text.
+void write_json_quoted(RunState& state, std::u16string_view text);
+// A JSON object whose one key is "filename", as one line.
+void write_json_filename(RunState& state, std::u16string_view filename);
 
 }  // namespace qz

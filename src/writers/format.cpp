@@ -302,6 +302,26 @@ std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes) {
   return length;
 }
 
+std::size_t format_json_date(char16_t* buffer, std::uint64_t filetime) {
+  os::SystemTime time;
+  if (filetime == NO_VALUE || !calendar_from_filetime(filetime, time) || time.year > 9999) {
+    return empty_text(buffer);
+  }
+  std::size_t length = format_iso(buffer, time, false);
+  const auto ticks =
+      static_cast<std::uint32_t>(filetime - divide_by_ten_thousand(filetime) * 10000);
+  const std::uint32_t fraction = static_cast<std::uint32_t>(time.milliseconds) * 10000 + ticks;
+  if (fraction != 0) {
+    char digits[8];
+    int count = push_digits(digits, 0, fraction, 7);
+    buffer[length++] = u'.';
+    while (count > 0) buffer[length++] = static_cast<char16_t>(digits[--count]);
+  }
+  buffer[length++] = u'Z';
+  buffer[length] = 0;
+  return length;
+}
+
 void learn_date_order(const Options& options, DateMemo& memo) {
   const bool local = options.date_format != DATE_FILETIME && options.date_format != DATE_ISO_UTC &&
                      options.date_format != DATE_ISO_LOCAL;

@@ -26,5 +26,10 @@ bool shows_dates(const Options& options);
 // Asks the locale's date order now when dates the options show will need it.
 void learn_date_order(const Options& options, DateMemo& memo);
 std::size_t format_attributes(char16_t* buffer, std::uint32_t attributes);
+// A date as JSON gives it, in UTC: "YYYY-MM-DDTHH:MM:SS", seven digits of
+// the 100-ns remainder after a point only when it is not zero, and "Z". 0
+// (nothing) for the no-value date, one the calendar cannot convert and one
+// after the year 9999.
+std::size_t format_json_date(char16_t* buffer, std::uint64_t filetime);
 
 }  // namespace qz

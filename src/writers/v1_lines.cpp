@@ -13,6 +13,7 @@
 #include "sinks/console_text.h"
 #include "wire/result_list_v1.h"
 #include "wire/sort_v1.h"
+#include "writers/export_formats.h"
 #include "writers/row_blocks.h"
 
 namespace qz {
@@ -31,6 +32,19 @@ void write_v1_item(RunState& state, const ResultListV1& list, const ItemV1& item
   }
   write_text(state, text_v1(list, item.name_offset, scratch));
   write_text(state, u"\r\n");
+}
+
+// The text the plain line holds, as a JSON object's one value.
+void write_v1_json_item(RunState& state, const ResultListV1& list, const ItemV1& item,
+                        std::u16string& filename) {
+  std::u16string scratch;
+  filename.clear();
+  if ((item.flags & ITEM_NAME_ONLY) == 0) {
+    filename.append(text_v1(list, item.path_offset, scratch));
+    filename.push_back(u'\\');
+  }
+  filename.append(text_v1(list, item.name_offset, scratch));
+  write_json_filename(state, filename);
 }
 
 // Lines in the order they are written: by position, the record shown there.
@@ -100,6 +114,14 @@ bool write_lines_on_workers(const Options& options, RunState& state, const LineO
                          [&](const RowBlock& block) { return write_block(block, output); });
 }
 
+void write_json_items(RunState& state, const LineOrder& lines) {
+  std::u16string filename;
+  for (std::uint32_t position = 0; position < lines.list.items_in_bounds; ++position) {
+    if (state.console.redirected.closed) return;
+    write_v1_json_item(state, lines.list, lines.at(position), filename);
+  }
+}
+
 }  // namespace
 
 void write_v1_items(const Options& options, RunState& state, const ResultListV1& list) {
@@ -109,6 +131,10 @@ void write_v1_items(const Options& options, RunState& state, const ResultListV1&
     // The sort's own thread is one of its workers.
     const int workers = row_workers_for(list.items_in_bounds, options.row_workers);
     lines.by_path = order_by_path(list, workers > 1 ? workers - 1 : 0);
+  }
+  if (options.output_format == OUTPUT_JSON) {
+    write_json_items(state, lines);
+    return;
   }
   if (write_lines_on_workers(options, state, lines)) return;
   for (std::uint32_t position = 0; position < list.items_in_bounds; ++position) {

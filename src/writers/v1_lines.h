@@ -1,6 +1,6 @@
 // Version-1 results as lines: the path, a backslash and the name (the name
 // alone for an item flagged name-only), in the order received or re-sorted
-// by path.
+// by path; with JSON each as an object of the one key "filename".
 #pragma once
 
 namespace qz {

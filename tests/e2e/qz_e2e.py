@@ -358,7 +358,8 @@ class QzTestCase(unittest.TestCase):
         full = self.path(name)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         if isinstance(data, str):
-            data = data.encode("utf-8")
+            # A lone surrogate as its own three-byte form (velmora-sim reads it so).
+            data = data.encode("utf-8", "surrogatepass")
         with open(full, "wb") as f:
             f.write(data)
         return full

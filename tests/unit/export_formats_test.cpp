@@ -1,4 +1,4 @@
-// The five export formats against the test double: set-up, probes, rows.
+// The export formats against the test double: set-up, probes, rows.
 #include "writers/export_formats.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "list_builder.h"
 #include "model/options.h"
 #include "model/run_state.h"
+#include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "writers/format.h"
 
@@ -347,6 +348,110 @@ TEST_F(ExportFormatsTest, LongPathIsWrittenWhole) {
             "Filename\r\n\"" + expected + "\"\r\n");
 }
 
+// ---- JSON ------------------------------------------------------------------------
+
+TEST_F(ExportFormatsTest, JsonRowTypesEveryKindOfValueAndNullsWhatIsMissing) {
+  Item item = file_item(u"C:\\docs\\a\"b.txt", 1234567);
+  item.text(COLUMN_NAME, u"a\"b.txt");
+  item.text(COLUMN_EXTENSION, u"txt");
+  item.number(COLUMN_DATE_MODIFIED, JAN_15 + 5);
+  item.number(COLUMN_ATTRIBUTES, 0x21);
+  item.number(COLUMN_RUN_COUNT, 1234);
+  options.date_format = DATE_FILETIME;  // not applied
+  options.digit_grouping = 1;
+  EXPECT_EQ(
+      export_of(OUTPUT_JSON,
+                {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES,
+                 COLUMN_RUN_COUNT, COLUMN_EXTENSION, COLUMN_PATH, COLUMN_DATE_RUN, COLUMN_FILENAME},
+                {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES,
+                 COLUMN_RUN_COUNT, COLUMN_EXTENSION, COLUMN_FILENAME},
+                {item}),
+      "{\"folder\":false,\"name\":\"a\\\"b.txt\",\"size\":1234567,"
+      "\"date_modified\":\"2024-01-15T12:45:07.0000005Z\",\"attributes\":33,"
+      "\"run_count\":1234,\"extension\":\"txt\",\"path\":null,\"date_run\":null,"
+      "\"filename\":\"C:\\\\docs\\\\a\\\"b.txt\"}\r\n");
+}
+
+TEST_F(ExportFormatsTest, JsonNoValuesAreNullForFilesAndFoldersAlike) {
+  Item file = file_item(u"C:\\f", NO_VALUE);
+  file.number(COLUMN_DATE_CREATED, NO_VALUE);
+  Item folder = folder_item(u"C:\\d", NO_VALUE);
+  folder.number(COLUMN_DATE_CREATED, std::uint64_t{1} << 63);
+  Item sized_folder = folder_item(u"C:\\e", 0);
+  sized_folder.number(COLUMN_DATE_CREATED, 0);
+  EXPECT_EQ(
+      export_of(OUTPUT_JSON, {COLUMN_SIZE, COLUMN_DATE_CREATED},
+                {COLUMN_SIZE, COLUMN_DATE_CREATED, COLUMN_FILENAME}, {file, folder, sized_folder}),
+      "{\"folder\":false,\"size\":null,\"date_created\":null}\r\n"
+      "{\"folder\":true,\"size\":null,\"date_created\":null}\r\n"
+      "{\"folder\":true,\"size\":0,\"date_created\":\"1601-01-01T00:00:00Z\"}\r\n");
+}
+
+TEST_F(ExportFormatsTest, JsonHasNoHeaderAndKeepsTheColumns) {
+  EXPECT_EQ(export_of(OUTPUT_JSON, {COLUMN_SIZE, COLUMN_NAME}, {COLUMN_SIZE, COLUMN_NAME}, {}), "");
+  EXPECT_EQ(ids_of(options.columns), (std::vector<std::uint32_t>{COLUMN_SIZE, COLUMN_NAME}));
+}
+
+// Rows of plain ASCII go as bytes, others through the conversion: the
+// same line either way, and the same again formatted for a worker.
+TEST_F(ExportFormatsTest, JsonRowsAreTheSameBytesOnEveryPath) {
+  const std::u16string names[] = {u"plain\t\x01.txt", u"caf\u00e9\U0001F600\xD800.txt"};
+  const std::string lines[] = {
+      "{\"folder\":false,\"name\":\"plain\\t\\u0001.txt\",\"size\":7}\r\n",
+      "{\"folder\":false,\"name\":\"caf\xC3\xA9\xF0\x9F\x98\x80\\ud800.txt\",\"size\":7}\r\n"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lines[i]);
+    fake::reset();
+    state = RunState{};
+    Item item;
+    item.text(COLUMN_NAME, names[i]);
+    item.number(COLUMN_SIZE, 7);
+    ListBuilder builder = list_of({COLUMN_NAME, COLUMN_SIZE}, {item});
+    start(OUTPUT_JSON, {COLUMN_NAME, COLUMN_SIZE});
+    EXPECT_EQ(finish(builder), lines[i]);
+    char room[256];
+    std::size_t size = 0;
+    const ResultListV2 list = builder.open();
+    const bool as_bytes =
+        export_row_as_bytes(options, state.dates, list, 0, ByteRoom{room, room + 256}, size);
+    EXPECT_EQ(as_bytes, i == 0);
+    if (as_bytes) {
+      EXPECT_EQ(std::string(room, size), lines[i]);
+    }
+  }
+}
+
+TEST_F(ExportFormatsTest, JsonOnStandardOutputIsUtf8WhateverTheCodePage) {
+  fake::state().console_input_cp = 1252;
+  probe_console(state);
+  options.output_format = OUTPUT_JSON;
+  options.columns = columns_of({COLUMN_NAME});
+  export_start(state, export_code_page(options.output_format));
+  export_format_setup(options, state);
+  Item item;
+  item.text(COLUMN_NAME, u"\u00e9\u65e5");
+  ListBuilder builder = list_of({COLUMN_NAME}, {item});
+  const ResultListV2 list = builder.open();
+  write_export_row(options, state, list, 0);
+  flush_output(state);
+  EXPECT_EQ(fake::state().stdout_bytes, "{\"folder\":false,\"name\":\"\xC3\xA9\xE6\x97\xA5\"}\r\n");
+}
+
+TEST_F(ExportFormatsTest, OtherFormatsOnStandardOutputKeepTheConsoleCodePage) {
+  fake::state().console_input_cp = 1252;
+  probe_console(state);
+  options.output_format = OUTPUT_TXT;
+  export_start(state, export_code_page(options.output_format));
+  export_format_setup(options, state);
+  Item item;
+  item.text(COLUMN_FILENAME, u"\u00e9");
+  ListBuilder builder = list_of({COLUMN_FILENAME}, {item});
+  const ResultListV2 list = builder.open();
+  write_export_row(options, state, list, 0);
+  flush_output(state);
+  EXPECT_EQ(fake::state().stdout_bytes, "\xE9\r\n");
+}
+
 TEST_F(ExportFormatsTest, ConsoleFormatIsLeftAlone) {
   options.columns = columns_of({COLUMN_SIZE, COLUMN_NAME});
   export_format_setup(options, state);
@@ -365,7 +470,8 @@ TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
       list_of({COLUMN_NAME, COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES},
               std::vector<Item>(50, item));
   options.date_format = DATE_ISO_UTC;
-  for (std::int32_t format : {OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (std::int32_t format :
+       {OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8, OUTPUT_JSON}) {
     SCOPED_TRACE(format);
     fake::reset();
     start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});

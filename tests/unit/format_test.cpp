@@ -192,6 +192,40 @@ TEST_F(FormatTest, FiletimesThatCannotBeConverted) {
   EXPECT_EQ(date(2, huge), u"9223372036854775808");
 }
 
+// UTC whatever the zone and the date format; the remainder only when there
+// is one; null (nothing) where the calendar ends or cannot convert.
+TEST_F(FormatTest, JsonDates) {
+  fake::state().zone_rule = [](std::uint64_t) { return 120; };
+  fake::state().utc_offset_minutes = 120;
+  options.date_format = 1;
+  const std::uint64_t last_9999 = 2650467743999999999;  // 9999-12-31T23:59:59.9999999Z
+  const struct {
+    std::uint64_t filetime;
+    const char16_t* expected;
+  } cases[] = {
+      {0, u"1601-01-01T00:00:00Z"},
+      {1, u"1601-01-01T00:00:00.0000001Z"},
+      {9999999, u"1601-01-01T00:00:00.9999999Z"},
+      {10000000, u"1601-01-01T00:00:01Z"},
+      {JAN_15, u"2024-01-15T12:45:07.1234567Z"},
+      {JAN_15 - 1234567, u"2024-01-15T12:45:07Z"},
+      {JAN_15 - 1230000, u"2024-01-15T12:45:07.0004567Z"},
+      {JAN_15 - 4567, u"2024-01-15T12:45:07.1230000Z"},
+      {AT_CHANGE, u"2024-03-31T01:00:00Z"},
+      {last_9999, u"9999-12-31T23:59:59.9999999Z"},
+      {last_9999 + 1, u""},
+      {(std::uint64_t{1} << 63) - 1, u""},
+      {std::uint64_t{1} << 63, u""},
+      {qz::NO_VALUE - 1, u""},
+      {qz::NO_VALUE, u""},
+  };
+  for (const auto& c : cases) {
+    const std::size_t length = qz::format_json_date(buffer, c.filetime);
+    EXPECT_EQ(std::u16string(buffer), c.expected) << c.filetime;
+    EXPECT_EQ(length, std::u16string(buffer).size()) << c.filetime;
+  }
+}
+
 TEST_F(FormatTest, LocaleDateOrders) {
   const struct {
     std::optional<char16_t> order;

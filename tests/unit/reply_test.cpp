@@ -12,6 +12,7 @@
 #include "model/run_state.h"
 #include "service_list_bytes.h"
 #include "sinks/console_text.h"
+#include "sinks/export_writer.h"
 #include "wire/result_list_v1.h"
 
 namespace qz {
@@ -93,6 +94,23 @@ TEST_F(Reply, VersionOneIgnoresColumnsAndExport) {
   options.columns.count = 1;
   deliver(REPLY_LIST_V1, list_v1(1, {{0, u"C:\\", u"x"}}));
   EXPECT_EQ(output(), "C:\\\\x\r\n");
+}
+
+TEST_F(Reply, VersionOneWithJsonIsOneFilenameObjectPerItem) {
+  options.output_format = OUTPUT_JSON;
+  options.columns.ids[0] = COLUMN_SIZE;
+  options.columns.count = 1;
+  export_open(state, u"out.json");
+  export_start(state, os::CP_UTF8_CODE);
+  deliver(REPLY_LIST_V1, list_v1(3, {{0, u"D:\\x", u"a\"b.txt"},
+                                     {ITEM_NAME_ONLY, u"D:\\y", u"only\u00e9"},
+                                     {0, u"D:\\", u"\xDC80"}}));
+  export_close(state);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(fake::state().files["out.json"].bytes,
+            "{\"filename\":\"D:\\\\x\\\\a\\\"b.txt\"}\r\n"
+            "{\"filename\":\"only\xC3\xA9\"}\r\n"
+            "{\"filename\":\"D:\\\\\\\\\\udc80\"}\r\n");
 }
 
 struct SortCase {

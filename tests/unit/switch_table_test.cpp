@@ -39,6 +39,8 @@ TEST_F(SwitchTableTest, OptionSwitchesSetTheirField) {
       {u"-csv", FIELD(output_format), 1},
       {u"-vfl", FIELD(output_format), 2},
       {u"-txt", FIELD(output_format), 3},
+      {u"-json", FIELD(output_format), 6},
+      {u"/json", FIELD(output_format), 6},
       {u"-w", FIELD(match_whole_word), 1},
       {u"-ww", FIELD(match_whole_word), 1},
       {u"-whole-word", FIELD(match_whole_word), 1},
@@ -287,10 +289,9 @@ TEST_F(SwitchTableTest, ExportSwitchesCreateTheirFileAtOnce) {
     const char16_t* args;
     std::int32_t format;
   };
-  const Case cases[] = {{u"-export-m3u l.m3u", 4},
-                        {u"-export-m3u8 l.m3u8", 5},
-                        {u"-export-vfl l.vfl", 2},
-                        {u"-exportcsv \"my list.csv\"", 1}};
+  const Case cases[] = {{u"-export-m3u l.m3u", 4},  {u"-export-m3u8 l.m3u8", 5},
+                        {u"-export-vfl l.vfl", 2},  {u"/export-json l.json", 6},
+                        {u"-exportjson l.json", 6}, {u"-exportcsv \"my list.csv\"", 1}};
   for (const Case& c : cases) {
     SetUp();
     ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);

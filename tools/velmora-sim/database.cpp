@@ -120,7 +120,7 @@ void complete_entry(Entry& entry) {
 
 bool parse_fixture(std::string_view utf8, std::vector<Entry>& entries, std::wstring& error) {
   if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
-  std::wstring text = utf8_to_wide(utf8);
+  std::wstring text = wtf8_to_wide(utf8);
   std::vector<std::wstring_view> lines = split_lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty() || lines[i][0] == L'#') continue;

@@ -23,6 +23,23 @@ std::string wide_to_utf8(std::wstring_view text) {
   return out;
 }
 
+std::wstring wtf8_to_wide(std::string_view text) {
+  std::wstring out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    const auto b2 = static_cast<unsigned char>(text[i + 2]);
+    if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) continue;
+    out += utf8_to_wide(text.substr(start, i - start));
+    out += static_cast<wchar_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+    start = i + 3;
+    i += 2;
+  }
+  out += utf8_to_wide(text.substr(start));
+  return out;
+}
+
 static int digit_value(wchar_t c, unsigned base) {
   int v = -1;
   if (c >= L'0' && c <= L'9') v = c - L'0';

@@ -10,6 +10,9 @@ namespace sim {
 
 std::wstring utf8_to_wide(std::string_view text);
 std::string wide_to_utf8(std::wstring_view text);
+// UTF-8 where a surrogate's own three-byte form (ED A0..BF xx) stands for
+// that unit alone, so that a fixture can hold a name with a lone surrogate.
+std::wstring wtf8_to_wide(std::string_view text);
 
 // Unsigned decimal or 0x hexadecimal, the whole text, no overflow.
 bool parse_u64(std::wstring_view text, std::uint64_t& value);
