@@ -9,13 +9,18 @@
 #    their floor and the literal way (medians, side by side in one run), and
 #    the peak memory while writing;
 # 3. under Wine, whole-process start-up: qz.exe against velmora-sim for a
-#    small search beside a trivial console program (hyperfine).
+#    small search beside a trivial console program (hyperfine);
+# 4. under Wine, scale: qz-bench.exe's console rows, CSV and TXT export at
+#    1, 3 and 10 million rows for the 64-bit build and 1 and 3 million for
+#    the 32-bit one, each with qz/floor and the peak memory over the list.
 #
 # Environment: QZ_BENCH_DIR (native build, default build/bench),
 # QZ_BENCH_WIN_DIR (Windows build, default build/bench-win),
+# QZ_BENCH_WIN64_DIR (64-bit Windows build, default build/bench-win64),
 # QZ_BENCH_WINEPREFIX (default build/bench-wineprefix, created when missing),
 # QZ_BENCH_ROWS (default 1000000), QZ_BENCH_RUNS (default 5),
-# QZ_BENCH_LITERAL_RUNS (default 3), QZ_BENCH_SKIP (any of: native win32 startup),
+# QZ_BENCH_LITERAL_RUNS (default 3), QZ_BENCH_SCALE_RUNS (default 3),
+# QZ_BENCH_SKIP (any of: native win32 startup scale),
 # QZ_BENCH_WORKERS (threads formatting qz's rows; default 0, as many as the
 # processors allow, up to four). For a machine of two processors on a larger
 # one: QZ_BENCH_WORKERS=2 taskset -c 0,1 bench/run.sh
@@ -25,12 +30,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 native_dir="$(realpath -m "${QZ_BENCH_DIR:-build/bench}")"
 win_dir="$(realpath -m "${QZ_BENCH_WIN_DIR:-build/bench-win}")"
+win64_dir="$(realpath -m "${QZ_BENCH_WIN64_DIR:-build/bench-win64}")"
 export WINEPREFIX="$(realpath -m "${QZ_BENCH_WINEPREFIX:-build/bench-wineprefix}")"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 rows="${QZ_BENCH_ROWS:-1000000}"
 runs="${QZ_BENCH_RUNS:-5}"
 literal_runs="${QZ_BENCH_LITERAL_RUNS:-3}"
+scale_runs="${QZ_BENCH_SCALE_RUNS:-3}"
 workers="${QZ_BENCH_WORKERS:-0}"
 skip="${QZ_BENCH_SKIP:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/qz-bench.XXXXXX")"
@@ -48,7 +55,7 @@ wants() { [[ " $skip " != *" $1 "* ]]; }
 prepare_wine() {
   if [[ ! -f "$WINEPREFIX/.qz-ready" ]]; then
     mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
+    WINEARCH=win64 wineboot -i >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.qz-ready"
@@ -63,9 +70,13 @@ if wants native; then
   cmake --preset bench -B "$native_dir" >/dev/null
   cmake --build "$native_dir" -j 8 --target qz_native_bench
 fi
-if wants win32 || wants startup; then
+if wants win32 || wants startup || wants scale; then
   cmake --preset windows -B "$win_dir" >/dev/null
   cmake --build "$win_dir" -j 8 --target qz qz-bench trivial-console trivial-window velmora-sim
+  if wants scale; then
+    cmake --preset windows64 -B "$win64_dir" >/dev/null
+    cmake --build "$win64_dir" -j 8 --target qz-bench
+  fi
   prepare_wine
 fi
 
@@ -116,4 +127,32 @@ print(f"start-up medians: qz {qz:.1f} ms, trivial console {console:.1f} ms, "
 print(f"qz / trivial console {qz / console:.2f} (target 1.50: {verdict}); "
       f"qz / trivial window {qz / window:.2f}")
 EOF
+fi
+
+# One line of qz-bench.exe's --scale output per measurement, the build's
+# bitness in front.
+scale_measure() {
+  local bits="$1" exe="$2" rows="$3" name="$4"
+  (cd "$work" && wine "$exe" --scale 1 --rows "$rows" --runs "$scale_runs" --literal-runs 0 \
+       --case "$name" --workers "$workers") | sed "s/^scale /scale bits=$bits /"
+  (cd "$work" && wine "$exe" --scale 1 --rows "$rows" --memory "$name" --workers "$workers") |
+    sed "s/^scale /scale bits=$bits /"
+  rm -f "$work"/*.out
+}
+
+if wants scale; then
+  echo
+  echo "== scale under Wine: medians of $scale_runs runs, milliseconds"
+  echo "   time grows linearly (N million rows within 1.1 N times 1 million);"
+  echo "   the peak stays within the list plus 16 MiB"
+  : >"$work/scale.txt"
+  for rows in 1000000 3000000 10000000; do
+    for name in console-rows csv-export txt-export; do
+      scale_measure 64 "$win64_dir/bench/win32/qz-bench.exe" "$rows" "$name" >>"$work/scale.txt"
+      if [[ "$rows" -le 3000000 ]]; then
+        scale_measure 32 "$win_dir/bench/win32/qz-bench.exe" "$rows" "$name" >>"$work/scale.txt"
+      fi
+    done
+  done
+  python3 "$root/bench/scale_table.py" "$work/scale.txt"
 fi

@@ -1,6 +1,8 @@
 // 64-bit values divided by constants through multiplication. The 32-bit
 // build has no 64-bit division of its own: it calls a library routine
-// several times slower than the four 32-bit products here.
+// several times slower than the four 32-bit products here. The 64-bit
+// build uses the same helpers, so both builds run the one code path the
+// native tests check against plain division.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,15 @@
 """Harness of the end-to-end tests: qz.exe and velmora-sim under Wine.
 
-Every test runs in a fresh folder of its own holding a copy of qz.exe (the
-settings file lives beside the executable), with a scrubbed environment, on a
-Wine desktop of its own (window lookups by class only see their own desktop,
-so tests may run side by side). The folder is kept when the test fails.
+Every test runs in a fresh folder of its own holding a copy of the client
+program (the settings file lives beside the executable), with a scrubbed
+environment, on a Wine desktop of its own (window lookups by class only see
+their own desktop, so tests may run side by side). The folder is kept when
+the test fails.
 
-The build folder comes from QZ_BUILD_DIR, the Wine prefix from QZ_WINEPREFIX.
+The client's build folder comes from QZ_BUILD_DIR and its file name from
+QZ_CLIENT (qz.exe or qz64.exe: one suite for both programs), the stand-in's
+build folder from QZ_SIM_DIR (the client's by default), the Wine prefix from
+QZ_WINEPREFIX.
 """
 
 import datetime
@@ -24,8 +28,10 @@ import uuid
 BUILD_DIR = os.path.abspath(os.environ.get("QZ_BUILD_DIR", "build/windows"))
 WINEPREFIX = os.path.abspath(
     os.environ.get("QZ_WINEPREFIX", os.path.join(os.path.dirname(BUILD_DIR), "wineprefix")))
-QZ_EXE = os.path.join(BUILD_DIR, "qz.exe")
-SIM_EXE = os.path.join(BUILD_DIR, "velmora-sim.exe")
+SIM_DIR = os.path.abspath(os.environ.get("QZ_SIM_DIR", BUILD_DIR))
+QZ_NAME = os.environ.get("QZ_CLIENT", "qz.exe")
+QZ_EXE = os.path.join(BUILD_DIR, QZ_NAME)
+SIM_EXE = os.path.join(SIM_DIR, "velmora-sim.exe")
 LAUNCH_EXE = os.path.join(BUILD_DIR, "qz-launch.exe")
 CMD_EXE = os.path.join(WINEPREFIX, "drive_c", "windows", "system32", "cmd.exe")
 
@@ -329,7 +335,7 @@ class QzTestCase(unittest.TestCase):
     def setUp(self):
         name = self.id().split(".", 1)[-1].replace(".", "-")
         self.folder = tempfile.mkdtemp(prefix="qz-e2e-%s-" % name[:60])
-        self.qz = os.path.join(self.folder, "qz.exe")
+        self.qz = os.path.join(self.folder, QZ_NAME)
         shutil.copy2(QZ_EXE, self.qz)
         self.desktop = "qz-e2e-" + uuid.uuid4().hex[:12]
         self._runs = 0

@@ -8,7 +8,7 @@ dialog's report would show there.
 
 import os
 
-from qz_e2e import QzTestCase, entry, win_path
+from qz_e2e import QZ_NAME, QzTestCase, entry, win_path
 
 FIXTURE = [entry("C:\\data", "a.txt"), entry("C:\\data", "b.txt")]
 RUN_TIMEOUT = 30
@@ -126,7 +126,7 @@ class ExportPaths(QzTestCase):
                     self.assertRun(result, code=5, stderr=ERROR_5, stdout=b"")
         self.assertEqual(os.listdir(self.path("folder")), [])
         self.assertEqual(sorted(n for n in os.listdir(self.folder) if not n.startswith(".")),
-                         ["folder", "qz.exe"])
+                         ["folder", QZ_NAME])
 
 
 def ini_keys(data):

@@ -11,9 +11,9 @@ crash, a Wine exception or a crash dialog's report would show there.
 import os
 import struct
 
-from qz_e2e import BUILD_DIR, QzTestCase, entry, folder, win_path, wine_command_line
+from qz_e2e import SIM_DIR, QzTestCase, entry, folder, win_path, wine_command_line
 
-CLIENT_EXE = os.path.join(BUILD_DIR, "velmora-sim-client.exe")
+CLIENT_EXE = os.path.join(SIM_DIR, "velmora-sim-client.exe")
 RUN_TIMEOUT = 30
 FIXTURE = [entry("C:\\data", "a.txt", size=1, modified=7, created=5, attributes=0x20),
            entry("C:\\data", "b.txt", size=22), folder("C:\\data", "sub")]

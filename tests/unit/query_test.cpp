@@ -107,6 +107,30 @@ TEST_F(QueryTest, ResultCountAsksForTheCountAloneWithAnEmptyText) {
   EXPECT_EQ(Payload(v1.begin() + 16, v1.end()), (Payload{0, 0, 0, 0, 0, 0}));
 }
 
+// A 64-bit program's window handle is sent as its low 32 bits, the only
+// significant ones, in the same four bytes: both builds send the same query.
+TEST_F(QueryTest, TheReplyWindowCrossesAsThirtyTwoBits) {
+  struct Case {
+    std::uint64_t window;
+    Payload wire;
+  } cases[] = {
+      {0x12345678, {0x78, 0x56, 0x34, 0x12}},
+      {0xFFFFFFFF80001234, {0x34, 0x12, 0x00, 0x80}},
+      {0x00000001000A0B0C, {0x0C, 0x0B, 0x0A, 0x00}},
+  };
+  const Payload v2_zero = build_query_v2(options, 0), v1_zero = build_query_v1(options, 0);
+  const Payload v2_tail(v2_zero.begin() + 4, v2_zero.end());
+  const Payload v1_tail(v1_zero.begin() + 4, v1_zero.end());
+  for (const Case& c : cases) {
+    const auto window = static_cast<os::WindowHandle>(c.window);
+    Payload v2 = c.wire, v1 = c.wire;
+    v2.insert(v2.end(), v2_tail.begin(), v2_tail.end());
+    v1.insert(v1.end(), v1_tail.begin(), v1_tail.end());
+    EXPECT_EQ(build_query_v2(options, window), v2) << std::hex << c.window;
+    EXPECT_EQ(build_query_v1(options, window), v1) << std::hex << c.window;
+  }
+}
+
 TEST_F(QueryTest, SearchFlagsOneBitPerMatchingOption) {
   struct Case {
     std::uint32_t match_case, whole_word, path, diacritics, expected;

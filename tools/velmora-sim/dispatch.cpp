@@ -84,6 +84,12 @@ Bytes build_reply(const Service& service, const QueryMessage& q, int version) {
   return build_malformed(service.config.malformed, version, input);
 }
 
+// A window handle crosses as its 32 significant bits; a 64-bit process
+// widens it by sign, as the system does for handles shared across bitness.
+HWND window_from_wire(std::uint32_t value) {
+  return reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<std::int32_t>(value)));
+}
+
 LRESULT handle_query(Service& service, HWND self, const COPYDATASTRUCT& m, int version) {
   const Config& config = service.config;
   ++service.queries;
@@ -92,7 +98,7 @@ LRESULT handle_query(Service& service, HWND self, const COPYDATASTRUCT& m, int v
                  (version == 2 && config.refuse_v2) || (version == 1 && config.refuse_v1);
   LRESULT result = refused ? 0 : config.answer;
   if (result == 1 && !config.no_reply) {
-    PendingReply reply{reinterpret_cast<HWND>(static_cast<ULONG_PTR>(q.reply_window)), q.reply_id,
+    PendingReply reply{window_from_wire(q.reply_window), q.reply_id,
                        build_reply(service, q, version)};
     if (config.reply_delay > 0) {
       service.pending.push_back(std::move(reply));
