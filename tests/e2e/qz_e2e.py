@@ -137,6 +137,9 @@ def _wine_quote(arg):
     return '"%s"' % text if quoted else text
 
 
+# What Wine prints when it could not start a program at all.
+WINE_START_FAILURE = b"Application could not be started"
+
 class Result:
     """What one run of a program left: exit code and the bytes it wrote."""
 
@@ -453,17 +456,36 @@ class QzTestCase(unittest.TestCase):
             argv = ["--fixture", win_path(self.write_file(name + "-fixture.txt", text))] + argv
         argv += [str(o) for o in options]
         line = wine_command_line(win_path(SIM_EXE), argv)
+        process = self._spawn_sim(line, name)
+        # Wine on a loaded machine now and then fails to start a program at
+        # all, which says nothing of qz or the sim: that start is tried again.
+        if self._wine_could_not_start(process, log_path, name):
+            process = self._spawn_sim(line, name)
+        sim = Sim(self, process, log_path, ready_path)
+        self.addCleanup(sim.stop)
+        if wait:
+            sim.wait_ready()
+        return sim
+
+    def _spawn_sim(self, line, name):
         out = open(self.path(name + ".stdout"), "wb")
         err = open(self.path(name + ".stderr"), "wb")
         process = subprocess.Popen(self.launch_argv(line, SIM_EXE), cwd=self.folder, env=self.env,
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         out.close()
         err.close()
-        sim = Sim(self, process, log_path, ready_path)
-        self.addCleanup(sim.stop)
-        if wait:
-            sim.wait_ready()
-        return sim
+        return process
+
+    def _wine_could_not_start(self, process, log_path, name):
+        """True when the sim ended before its log existed with Wine's own word
+        that it could not start the program."""
+        deadline = time.monotonic() + READY_TIMEOUT
+        while not os.path.exists(log_path) and time.monotonic() < deadline:
+            if process.poll() is not None:
+                with open(self.path(name + ".stdout"), "rb") as out:
+                    return WINE_START_FAILURE in out.read()
+            time.sleep(0.01)
+        return False
 
     # ---- assertions
 
