@@ -40,32 +40,6 @@ const EscapeCase escape_cases[] = {
     {u"\xFFFF\uE000", "\"\xEF\xBF\xBF\xEE\x80\x80\""},
 };
 
-std::string utf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t c = text[i];
-    if (is_high_surrogate(text[i]) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 bool is_ascii(const std::u16string& text) {
   for (char16_t unit : text) {
     if (unit >= 0x80) return false;
@@ -78,7 +52,7 @@ TEST(JsonText, EscapeGivesEachCaseAsUtf16) {
     SCOPED_TRACE(c.json);
     std::vector<char16_t> out(c.text.size() * JSON_ESCAPE_UNITS + 1, u'#');
     const std::size_t length = json_escape(c.text, out.data());
-    EXPECT_EQ("\"" + utf8(std::u16string_view(out.data(), length)) + "\"", c.json);
+    EXPECT_EQ("\"" + fake::utf8(std::u16string(out.data(), length)) + "\"", c.json);
     EXPECT_EQ(out[length], u'#');
   }
 }
