@@ -139,6 +139,14 @@ def _wine_quote(arg):
 
 # What Wine prints when it could not start a program at all.
 WINE_START_FAILURE = b"Application could not be started"
+LAUNCH_FAILURE = b"qz-launch: CreateProcessW failed"
+
+
+def wine_could_not_start(code, stdout, stderr):
+    """True for a run in which Wine never started the program."""
+    if code == 255 and stderr.startswith(LAUNCH_FAILURE):
+        return True
+    return code != 0 and (WINE_START_FAILURE in stdout or WINE_START_FAILURE in stderr)
 
 class Result:
     """What one run of a program left: exit code and the bytes it wrote."""
@@ -426,8 +434,12 @@ class QzTestCase(unittest.TestCase):
         # window manager in time, and qz's first act, creating its reply
         # window, fails. Nothing has been read, sent or written by then, so
         # such a run is made once more; a real failure fails both times.
+        # Wine may also fail to start the program at all (the launcher's
+        # CreateProcessW fails, or Wine says it could not start it): nothing of
+        # qz ran, and the run is made once more too.
         result = run()
-        if result.code == 2 and result.stdout == b"" and result.stderr == UNMADE_WINDOW:
+        unmade = result.code == 2 and result.stdout == b"" and result.stderr == UNMADE_WINDOW
+        if unmade or wine_could_not_start(result.code, result.stdout, result.stderr):
             result = run()
         return result
 

@@ -4,7 +4,7 @@ import os
 import subprocess
 
 from help_text import HELP_BYTES, HELP_LINES
-from qz_e2e import QzTestCase, entry
+from qz_e2e import QzTestCase, entry, wine_could_not_start
 
 ERROR_4 = b"Error 4: Expected switch parameter.\r\n"
 ERROR_5 = b"Error 5: Failed to create output file.\r\n"
@@ -32,10 +32,15 @@ class HelpText(QzTestCase):
 
     def test_stderr_to_a_file_holds_only_the_message(self):
         err_path = self.path("stderr.txt")
-        with open(err_path, "wb") as err:
-            process = subprocess.run(["wine", self.qz, "-h"], cwd=self.folder, env=self.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=err, timeout=60)
+        for _ in range(2):
+            with open(err_path, "wb") as err:
+                process = subprocess.run(["wine", self.qz, "-h"], cwd=self.folder, env=self.env,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=err, timeout=60)
+            # A run Wine never started is made once more.
+            if not wine_could_not_start(process.returncode, process.stdout,
+                                        self.read_file("stderr.txt")):
+                break
         self.assertEqual(process.returncode, 6)
         self.assertEqual(self.read_file("stderr.txt"), ERROR_6)
         self.assertEqual(process.stdout, HELP_BYTES)
