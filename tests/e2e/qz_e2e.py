@@ -140,6 +140,7 @@ def _wine_quote(arg):
 # What Wine prints when it could not start a program at all.
 WINE_START_FAILURE = b"Application could not be started"
 LAUNCH_FAILURE = b"qz-launch: CreateProcessW failed"
+SIM_UNMADE_WINDOW = b"velmora-sim: cannot create the window"
 
 
 def wine_could_not_start(code, stdout, stderr):
@@ -470,8 +471,11 @@ class QzTestCase(unittest.TestCase):
         line = wine_command_line(win_path(SIM_EXE), argv)
         process = self._spawn_sim(line, name)
         # Wine on a loaded machine now and then fails to start a program at
-        # all, which says nothing of qz or the sim: that start is tried again.
-        if self._wine_could_not_start(process, log_path, name):
+        # all, or to make its window, which says nothing of qz or the sim:
+        # that start is tried again, on a fresh log.
+        if self._sim_never_came_up(process, ready_path if wait else log_path, name):
+            if os.path.exists(log_path):
+                os.remove(log_path)
             process = self._spawn_sim(line, name)
         sim = Sim(self, process, log_path, ready_path)
         self.addCleanup(sim.stop)
@@ -488,14 +492,16 @@ class QzTestCase(unittest.TestCase):
         err.close()
         return process
 
-    def _wine_could_not_start(self, process, log_path, name):
-        """True when the sim ended before its log existed with Wine's own word
-        that it could not start the program."""
+    def _sim_never_came_up(self, process, path, name):
+        """True when the sim ended before `path` existed because Wine could not
+        start it or could not make its window."""
         deadline = time.monotonic() + READY_TIMEOUT
-        while not os.path.exists(log_path) and time.monotonic() < deadline:
+        while not os.path.exists(path) and time.monotonic() < deadline:
             if process.poll() is not None:
                 with open(self.path(name + ".stdout"), "rb") as out:
-                    return WINE_START_FAILURE in out.read()
+                    started = WINE_START_FAILURE not in out.read()
+                with open(self.path(name + ".stderr"), "rb") as err:
+                    return not started or SIM_UNMADE_WINDOW in err.read()
             time.sleep(0.01)
         return False
 
