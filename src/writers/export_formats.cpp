@@ -241,17 +241,32 @@ bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultLi
   return true;
 }
 
+namespace {
+
+// Room for one field's units: on the stack up to Stack units, else on the
+// heap.
+template <std::size_t Stack>
+class FieldUnits {
+ public:
+  char16_t* take(std::size_t size) {
+    if (size <= Stack) return stack_;
+    heap_.resize(size);
+    return heap_.data();
+  }
+
+ private:
+  char16_t stack_[Stack];
+  std::u16string heap_;
+};
+
+}  // namespace
+
 // One text per field, so the conversion never sees half a character.
 void write_csv_quoted(RunState& state, std::u16string_view text) {
   const auto quotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'"'));
   const std::size_t size = text.size() + quotes + 2;
-  char16_t stack_field[QUOTED_STACK_UNITS];
-  std::u16string heap_field;
-  char16_t* field = stack_field;
-  if (size > QUOTED_STACK_UNITS) {
-    heap_field.resize(size);
-    field = heap_field.data();
-  }
+  FieldUnits<QUOTED_STACK_UNITS> units;
+  char16_t* field = units.take(size);
   char16_t* out = field;
   *out++ = u'"';
   for (char16_t unit : text) {
@@ -265,13 +280,8 @@ void write_csv_quoted(RunState& state, std::u16string_view text) {
 // One text per string, so the conversion never sees half a character.
 void write_json_quoted(RunState& state, std::u16string_view text) {
   const std::size_t most = text.size() * JSON_ESCAPE_UNITS + 2;
-  char16_t stack_field[JSON_STACK_UNITS];
-  std::u16string heap_field;
-  char16_t* field = stack_field;
-  if (most > JSON_STACK_UNITS) {
-    heap_field.resize(most);
-    field = heap_field.data();
-  }
+  FieldUnits<JSON_STACK_UNITS> units;
+  char16_t* field = units.take(most);
   field[0] = u'"';
   const std::size_t length = json_escape(text, field + 1);
   field[length + 1] = u'"';
