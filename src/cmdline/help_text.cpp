@@ -4,13 +4,17 @@
 #include <string>
 
 #include "model/run_state.h"
+#include "qz_version.h"
 #include "sinks/console_text.h"
 
 namespace qz {
 namespace {
 
+// The help's first line, and all that -version writes.
+constexpr const char16_t* kVersionLine = u"QZ " QZ_VERSION_TEXT;
+
 constexpr const char16_t* kHelpLines[] = {
-    u"QZ 1.1.0.13",
+    kVersionLine,
     u"Usage: qz.exe [options] search text",
     u"-r <search>, -regex <search>",
     u"\tSearch using regular expressions.",
@@ -162,6 +166,8 @@ constexpr const char16_t* kHelpLines[] = {
     u"\tDisplay the result count for the specified search.",
     u"-save-settings, -clear-settings",
     u"\tSave or clear settings.",
+    u"-version",
+    u"\tDisplay the version.",
     u"-'s can be omitted, eg: -nodigitgrouping",
     u"Switches can also start with a /",
     u"Use double quotes to escape spaces and switches.",
@@ -169,15 +175,18 @@ constexpr const char16_t* kHelpLines[] = {
     u"Use ^ to escape \\, &, |, >, < and ^.",
 };
 
+void write_line(RunState& state, const char16_t* text) {
+  std::u16string line(text);
+  line.append(u"\r\n");
+  write_text(state, line);
+}
+
 }  // namespace
 
 void print_help(RunState& state) {
-  std::u16string line;
-  for (const char16_t* text : kHelpLines) {
-    line.assign(text);
-    line.append(u"\r\n");
-    write_text(state, line);
-  }
+  for (const char16_t* text : kHelpLines) write_line(state, text);
 }
+
+void print_version(RunState& state) { write_line(state, kVersionLine); }
 
 }  // namespace qz

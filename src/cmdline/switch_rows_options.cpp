@@ -1,6 +1,7 @@
 // Switch rows for matching, output formats, numbers and paging, settings,
 // sorting and the result window.
 #include "base/text_ops.h"
+#include "cmdline/help_text.h"
 #include "cmdline/switch_rows.h"
 #include "model/fatal.h"
 #include "model/search_text.h"
@@ -43,6 +44,13 @@ void hide_empty_search_results(Context& c, std::uint32_t) {
 void clear_settings(Context& c, std::uint32_t) {
   if (!clear_settings_file()) fatal_exit(ERROR_SAVE_SETTINGS);
   write_text(c.state, u"Settings saved.\r\n");
+  c.result = TokenResult::END_RUN;
+}
+
+// Like -clear-settings it ends the run where it stands: nothing after it is
+// read, an earlier -save-settings is not carried out and no query is sent.
+void show_version(Context& c, std::uint32_t) {
+  print_version(c.state);
   c.result = TokenResult::END_RUN;
 }
 
@@ -116,6 +124,7 @@ const Row kNumbersAndSettings[] = {
     {{u"no-hide-empty-search-results"}, P::NONE, set<&Options::hide_empty_search_results, 0>},
     {{u"save-settings"}, P::NONE, set<&Options::save_settings, 1>},
     {{u"clear-settings"}, P::NONE, clear_settings},
+    {{u"version"}, P::NONE, show_version},
 };
 
 // The "sort-<name>" family is tested between these rows and the DIR sorts.

@@ -54,13 +54,14 @@ void put_cursor_on_status(const RunState& state) {
   os::set_cursor(state.console.output_handle, state.console.window_left, state.pager.status_row);
 }
 
-// The status line, or its blanks, on the status row. On a console narrower
-// than the line, text reaching the last column would wrap and scroll the
-// page away, so as much as the row holds is written into its cells.
+// The status line, or its blanks, on the status row. Text that reaches the
+// last column, as the whole line does on a console no wider than it, moves
+// the cursor past the row's end: on the buffer's last row that scrolls the
+// page away. So such a line goes into the row's cells, as much as it holds.
 void write_status(const RunState& state, const char* text) {
   const ConsoleState& console = state.console;
   put_cursor_on_status(state);
-  if (console.console_width >= static_cast<std::int32_t>(STATUS_LENGTH)) {
+  if (console.console_width > static_cast<std::int32_t>(STATUS_LENGTH)) {
     write_bytes(state, text, STATUS_LENGTH);
     return;
   }

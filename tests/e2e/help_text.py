@@ -154,6 +154,8 @@ HELP_LINES = [
     "\tDisplay the result count for the specified search.",
     "-save-settings, -clear-settings",
     "\tSave or clear settings.",
+    "-version",
+    "\tDisplay the version.",
     "-'s can be omitted, eg: -nodigitgrouping",
     "Switches can also start with a /",
     "Use double quotes to escape spaces and switches.",

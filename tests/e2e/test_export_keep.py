@@ -16,6 +16,7 @@ class EarlierExport(QzTestCase):
         cases = [
             (("-export-csv", "report.csv", "-sizee", "x"), 6),
             (("-export-csv", "report.csv", "-save-settings"), 0),
+            (("-export-csv", "report.csv", "-version"), 0),
         ]
         for args, code in cases:
             with self.subTest(args=args):

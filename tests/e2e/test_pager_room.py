@@ -1,4 +1,5 @@
-"""The Pager in a real console: its room below what is on screen, a narrow console."""
+"""The Pager in a real console: its room below what is on screen, a narrow console,
+one exactly as wide as the status line."""
 
 from qz_e2e import QzTestCase, entry
 
@@ -57,3 +58,24 @@ class NarrowConsole(QzTestCase):
         text = [line.rstrip() for line in lines if line.strip()]
         self.assertEqual(text[-2:], [row(24), EXITED])
         self.assertNotIn(STATUS[:40], "\n".join(lines))
+
+    def test_status_line_as_wide_as_the_console_moves_nothing(self):
+        # The status line fills all 62 columns of the buffer's last row. A
+        # row wider than the window keeps the view waiting for a key.
+        wide = "w" * 70 + ".txt"
+        self.start_sim([entry("C:\\data", "item%03d.txt" % i) for i in range(9)]
+                       + [entry("C:\\data", wide)])
+        page = [row(i) for i in range(9)] + [("C:\\data\\" + wide)[:62]]
+        # Twenty earlier lines: room for the page is made by scrolling six.
+        before = "for /L %i in (10,1,29) do @echo earlier %i"
+        term = self.start_terminal("-pause", width=62, before=before)
+        paging = [earlier(k) for k in range(6, 20)] + page + [STATUS]
+        lines = term.wait_for(lambda s: [line.rstrip() for line in s] == paging,
+                              "the earlier lines, the page and the status line below it")
+        self.assertEqual(len(lines), 25)
+        term.keys("q")
+        lines = term.wait_for(lambda s: any(EXITED in line for line in s), "the end of the run")
+        # The shell's line goes on the erased status line, and its cursor
+        # line below scrolls everything up by one.
+        ended = [earlier(k) for k in range(7, 20)] + page + [EXITED, ""]
+        self.assertEqual([line.rstrip() for line in lines], ended, "\n".join(lines))

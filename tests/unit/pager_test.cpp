@@ -247,11 +247,12 @@ TEST_F(PagerTest, MadeRoomNeverCoversEarlierLines) {
   }
 }
 
-// A console narrower than the status line gets as much of it as fits,
-// written and erased in its cells, so that nothing wraps or scrolls; 62
-// columns and more get it whole, written at the cursor.
+// A console no wider than the status line gets as much of it as fits,
+// written and erased in its cells, so that nothing wraps or scrolls: at 62
+// columns the whole line would reach the last column. 63 columns and more
+// get it whole, written at the cursor.
 TEST_F(PagerTest, NarrowConsoleGetsTheStatusLineCutInPlace) {
-  for (const int width : {40, 61}) {
+  for (const int width : {40, 61, 62}) {
     fake::reset();
     options = qz::Options{};
     state = qz::RunState{};
@@ -283,7 +284,7 @@ TEST_F(PagerTest, NarrowConsoleGetsTheStatusLineCutInPlace) {
 }
 
 TEST_F(PagerTest, WideConsoleGetsTheWholeStatusLine) {
-  for (const int width : {62, 63}) {
+  for (const int width : {63, 80}) {
     fake::reset();
     options = qz::Options{};
     state = qz::RunState{};

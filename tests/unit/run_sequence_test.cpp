@@ -244,6 +244,43 @@ TEST_F(RunSequenceTest, ClearSettingsThatCannotDeleteIsError9) {
   EXPECT_EQ(out(), "");
 }
 
+// -version ends the run where it stands, as -clear-settings does: what
+// comes after it is never read, an earlier -save-settings is not carried
+// out, and nothing is sent.
+TEST_F(RunSequenceTest, VersionWritesItsLineAndEndsTheRun) {
+  const char16_t* lines[] = {
+      u"qz.exe -version",
+      u"qz.exe /version",
+      u"qz.exe -case -version foo",
+      u"qz.exe -version -nosuch -n",
+      u"qz.exe -save-settings -size -version",
+      u"qz.exe -empty-search-help -version",
+  };
+  for (const char16_t* line : lines) {
+    SetUp();
+    EXPECT_EQ(run(line), 0u) << fake::utf8(line);
+    EXPECT_EQ(out(), "QZ 1.1.0.13\r\n") << fake::utf8(line);
+    EXPECT_EQ(err(), "") << fake::utf8(line);
+    EXPECT_TRUE(copies_sent().empty()) << fake::utf8(line);
+    EXPECT_TRUE(fake::state().profile_writes.empty()) << fake::utf8(line);
+  }
+  // Only a whole switch is -version; what goes before it still counts.
+  const struct {
+    const char16_t* line;
+    std::uint32_t code;
+  } others[] = {
+      {u"qz.exe -nosuch -version", 6},
+      {u"qz.exe -versions", 6},
+      {u"qz.exe -v", 6},
+      {u"qz.exe -sort -version", 4},
+  };
+  for (const auto& c : others) {
+    SetUp();
+    EXPECT_EQ(run(c.line), c.code) << fake::utf8(c.line);
+    EXPECT_EQ(out().rfind("QZ 1.1.0.13\r\nUsage:", 0), 0u) << fake::utf8(c.line);
+  }
+}
+
 TEST_F(RunSequenceTest, RunCountCommandsCountOnlyAsTheFirstArgument) {
   EXPECT_EQ(run(u"qz.exe -inc-run-count x -case -nosuch"), 0u);
   const auto copies = copies_sent();
@@ -276,6 +313,7 @@ TEST_F(RunSequenceTest, AnEarlierExportSurvivesARunThatEndsBeforeItsExport) {
       {u"qz.exe -export-csv a.csv -nosuch", 6, "yesterday"},
       {u"qz.exe -export-csv a.csv -save-settings", 0, "yesterday"},
       {u"qz.exe -export-csv a.csv -clear-settings", 0, "yesterday"},
+      {u"qz.exe -export-csv a.csv -version", 0, "yesterday"},
       {u"qz.exe -export-csv a.csv -hide-empty-search-results", 0, "yesterday"},
       {u"qz.exe -export-csv a.csv -size word", 0, "Size,Filename\r\n"},
   };
