@@ -49,7 +49,7 @@ TEST_F(SwitchTableTest, WidthsAreClampedAndCopiedToTheHighlightedVariant) {
   for (const Case& c : cases) {
     SetUp();
     ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
-    for (std::uint32_t id = 0; id < 16; ++id) {
+    for (std::uint32_t id = 0; id < COLUMN_COUNT; ++id) {
       const bool changed = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
       EXPECT_EQ(options.column_widths[id], changed ? c.width : default_column_widths[id])
           << fake::utf8(c.args) << " id " << id;
@@ -87,7 +87,7 @@ TEST_F(SwitchTableTest, ColoursKeepTheLow16BitsAndOnlyTheFilenameIsCopied) {
   for (const Case& c : cases) {
     SetUp();
     ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
-    for (std::uint32_t id = 0; id < 16; ++id) {
+    for (std::uint32_t id = 0; id < COLUMN_COUNT; ++id) {
       const bool changed = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
       EXPECT_EQ(options.column_color_set[id], changed ? 1 : 0) << fake::utf8(c.args) << " " << id;
       EXPECT_EQ(options.column_colors[id], changed ? c.color : 0) << fake::utf8(c.args);
