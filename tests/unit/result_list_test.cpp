@@ -281,23 +281,23 @@ TEST(ResultList, ItemCountIsCutToTheRecordsThatFit) {
   EXPECT_EQ(locate_field(list, 2, COLUMN_SIZE), nullptr);
 }
 
-class BrokenOffset : public testing::TestWithParam<std::uint32_t> {};
-
-TEST_P(BrokenOffset, DataOutsideTheMessageIsNotCarried) {
-  Bytes bytes = single_item(EVERY_BIT);
-  bytes.patch_u32(24, GetParam());
-  const auto block = exact_prefix(bytes.bytes, bytes.size());
-  const ResultListV2 list = open(block);
-  ItemValues values;
-  locate_values(list, 0, values);
-  for (std::uint32_t column = 0; column < COLUMN_COUNT; ++column) {
-    EXPECT_EQ(locate_field(list, 0, column), nullptr) << column;
-    EXPECT_EQ(values.at(column), nullptr) << column;
+// From the first byte after the message on, whatever the message's size.
+TEST(ResultList, DataOutsideTheMessageIsNotCarried) {
+  const auto end = static_cast<std::uint32_t>(single_item(EVERY_BIT).size());
+  for (std::uint32_t offset : {end, 2 * end, 0x7FFFFFFFu, 0xFFFFFFFCu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(offset);
+    Bytes bytes = single_item(EVERY_BIT);
+    bytes.patch_u32(24, offset);
+    const auto block = exact_prefix(bytes.bytes, bytes.size());
+    const ResultListV2 list = open(block);
+    ItemValues values;
+    locate_values(list, 0, values);
+    for (std::uint32_t column = 0; column < COLUMN_COUNT; ++column) {
+      EXPECT_EQ(locate_field(list, 0, column), nullptr) << column;
+      EXPECT_EQ(values.at(column), nullptr) << column;
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Offsets, BrokenOffset,
-                         testing::Values(228u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFCu, 0xFFFFFFFFu));
 
 TEST(ResultList, TextLengthRunningPastTheEndHidesItAndAllAfterIt) {
   // Eight units would still lie within; nine pass the end.
