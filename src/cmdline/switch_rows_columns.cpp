@@ -2,7 +2,10 @@
 // width, colour and column segments of the chain are made.
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "cmdline/column_switches.h"
 #include "cmdline/switch_rows.h"
@@ -14,7 +17,6 @@ namespace {
 // In the order the show switches are tested; the width and colour switches
 // go in ColumnId order. Spellings are the user's: "filename-color" but
 // "file-name-width", whose optional dashes also accept "filename-width".
-// clang-format off
 constexpr ColumnSwitches kColumnSwitches[] = {
     {COLUMN_NAME,
      {u"name"},
@@ -121,7 +123,6 @@ constexpr ColumnSwitches kColumnSwitches[] = {
      u"-date-recently-changed-color <color>, -rc-color <color>",
      u"-date-recently-changed-width <width>, -rc-width <width>"},
 };
-// clang-format on
 
 constexpr int ROW_COUNT = static_cast<int>(std::size(kColumnSwitches));
 
