@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cmdline/column_switches.h"
 #include "model/run_state.h"
 #include "qz_version.h"
 #include "sinks/console_text.h"
@@ -12,6 +13,13 @@ namespace {
 
 // The help's first line, and all that -version writes.
 constexpr const char16_t* kVersionLine = u"QZ " QZ_VERSION_TEXT;
+
+// Where the column switches' own lines go, one line per column. The marks
+// are told apart by their address; their texts differ so that no merging of
+// equal constants can make two of them one.
+constexpr char16_t COLUMN_SHOW_LINES[] = u"<show lines>";
+constexpr char16_t COLUMN_COLOR_LINES[] = u"<colour lines>";
+constexpr char16_t COLUMN_WIDTH_LINES[] = u"<width lines>";
 
 constexpr const char16_t* kHelpLines[] = {
     kVersionLine,
@@ -34,19 +42,7 @@ constexpr const char16_t* kHelpLines[] = {
     u"\tsort by full path.",
     u"-a, -diacritics",
     u"\tMatch diacritical marks.",
-    u"-name",
-    u"-path-column",
-    u"-full-path-and-name, -filename-column",
-    u"-extension, -ext",
-    u"-size",
-    u"-date-created, -dc",
-    u"-date-modified, -dm",
-    u"-date-accessed, -da",
-    u"-attributes, -attribs, -attrib",
-    u"-file-list-file-name",
-    u"-run-count",
-    u"-date-run",
-    u"-date-recently-changed, -rc",
+    COLUMN_SHOW_LINES,
     u"\tShow the specified column.",
     u"-sort <name[-ascending|-descending]>, -sort-<name>[-ascending|-descending]",
     u"\tSet sort",
@@ -89,33 +85,9 @@ constexpr const char16_t* kHelpLines[] = {
     u"-timeout <milliseconds>",
     u"\tTimeout after the specified number of milliseconds to wait for",
     u"\tthe Velmora database to load before sending a query.",
-    u"-filename-color <color>",
-    u"-name-color <color>",
-    u"-path-color <color>",
-    u"-extension-color <color>",
-    u"-size-color <color>",
-    u"-date-created-color <color>, -dc-color <color>",
-    u"-date-modified-color <color>, -dm-color <color>",
-    u"-date-accessed-color <color>, -da-color <color>",
-    u"-attributes-color <color>",
-    u"-file-list-filename-color <color>",
-    u"-run-count-color <color>",
-    u"-date-run-color <color>",
-    u"-date-recently-changed-color <color>, -rc-color <color>",
+    COLUMN_COLOR_LINES,
     u"\tSet the column color 0-255.",
-    u"-filename-width <width>",
-    u"-name-width <width>",
-    u"-path-width <width>",
-    u"-extension-width <width>",
-    u"-size-width <width>",
-    u"-date-created-width <width>, -dc-width <width>",
-    u"-date-modified-width <width>, -dm-width <width>",
-    u"-date-accessed-width <width>, -da-width <width>",
-    u"-attributes-width <width>",
-    u"-file-list-filename-width <width>",
-    u"-run-count-width <width>",
-    u"-date-run-width <width>",
-    u"-date-recently-changed-width <width>, -rc-width <width>",
+    COLUMN_WIDTH_LINES,
     u"\tSet the column width 0-200.",
     u"-size-leading-zero",
     u"-run-count-leading-zero",
@@ -175,18 +147,42 @@ constexpr const char16_t* kHelpLines[] = {
     u"Use ^ to escape \\, &, |, >, < and ^.",
 };
 
-void write_line(RunState& state, const char16_t* text) {
-  std::u16string line(text);
+void write_line(RunState& state, std::u16string& line, const char16_t* text) {
+  line.assign(text);
   line.append(u"\r\n");
   write_text(state, line);
+}
+
+// The column rows' lines for a mark, or false when the text is a line of
+// its own.
+bool write_column_lines(RunState& state, std::u16string& line, const char16_t* text) {
+  if (text == COLUMN_SHOW_LINES) {
+    for (const ColumnSwitches& row : column_switches_in_show_order()) {
+      write_line(state, line, row.show_help);
+    }
+    return true;
+  }
+  if (text == COLUMN_COLOR_LINES || text == COLUMN_WIDTH_LINES) {
+    for (const ColumnSwitches& row : column_switches_in_id_order()) {
+      write_line(state, line, text == COLUMN_COLOR_LINES ? row.color_help : row.width_help);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void print_help(RunState& state) {
-  for (const char16_t* text : kHelpLines) write_line(state, text);
+  std::u16string line;
+  for (const char16_t* text : kHelpLines) {
+    if (!write_column_lines(state, line, text)) write_line(state, line, text);
+  }
 }
 
-void print_version(RunState& state) { write_line(state, kVersionLine); }
+void print_version(RunState& state) {
+  std::u16string line;
+  write_line(state, line, kVersionLine);
+}
 
 }  // namespace qz

@@ -2,6 +2,8 @@
 // sort codes.
 #include "model/columns.h"
 
+#include <string_view>
+
 namespace qz {
 
 namespace {
@@ -13,6 +15,74 @@ constexpr bool rows_in_id_order() {
   return true;
 }
 static_assert(rows_in_id_order(), "column_table is indexed by ColumnId");
+
+// A highlighted variant goes back to its plain column for an export, and the
+// width and colour switches reach both: each must name the other, and the
+// two must agree on the value, its header and its key.
+constexpr bool variants_match_their_plain_columns() {
+  for (const ColumnInfo& row : column_table) {
+    if (row.partner >= COLUMN_COUNT) return false;
+    const ColumnInfo& partner = column_table[row.partner];
+    if (partner.partner != row.id) return false;
+    if (row.partner == row.id) {
+      if (row.highlighted) return false;
+      continue;
+    }
+    const bool same = std::u16string_view(partner.header) == std::u16string_view(row.header) &&
+                      partner.default_width == row.default_width && partner.kind == row.kind &&
+                      partner.format == row.format &&
+                      std::u16string_view(partner.json_key) == std::u16string_view(row.json_key);
+    if (!same || partner.highlighted == row.highlighted) return false;
+  }
+  return true;
+}
+static_assert(variants_match_their_plain_columns(), "a variant and its column name each other");
+
+// The row writer and the CSV writer read each formatter's value with one
+// reader; a column of another kind would come out empty.
+constexpr ValueKind kind_read_by(ValueFormat format) {
+  ValueKind kind = VALUE_TEXT;
+  switch (format) {
+    case FORMAT_TEXT:
+      kind = VALUE_TEXT;
+      break;
+    case FORMAT_SIZE:
+    case FORMAT_DATE:
+      kind = VALUE_U64;
+      break;
+    case FORMAT_ATTRIBUTES:
+    case FORMAT_RUN_COUNT:
+      kind = VALUE_U32;
+      break;
+  }
+  return kind;
+}
+
+constexpr bool formatters_get_their_kind() {
+  for (const ColumnInfo& row : column_table) {
+    if (row.kind != kind_read_by(row.format)) return false;
+  }
+  return true;
+}
+static_assert(formatters_get_their_kind(), "each formatter gets the kind of value it reads");
+
+// Each place of the vfl line holds one column, which has a probe; a place
+// taken twice would lose a column from vfl_value_columns.
+constexpr bool vfl_places_each_once() {
+  std::uint32_t places = 0;
+  for (const ColumnInfo& row : column_table) {
+    if (row.vfl_field == 0) {
+      if (row.vfl_probe != 0) return false;
+      continue;
+    }
+    if (row.vfl_field > VFL_VALUE_COUNT || row.vfl_probe == 0) return false;
+    const std::uint32_t place = 1u << row.vfl_field;
+    if ((places & place) != 0) return false;
+    places |= place;
+  }
+  return true;
+}
+static_assert(vfl_places_each_once(), "each vfl place holds one column with a probe");
 
 }  // namespace
 
@@ -58,7 +128,7 @@ void remove_column(ColumnList& list, std::uint32_t id) {
 }
 
 void add_column(ColumnList& list, std::uint32_t id) {
-  // Only ids 0..15, each once, so the 16 slots always suffice.
+  // Only columns' ids, each once, so the slots always suffice.
   if (id >= static_cast<std::uint32_t>(COLUMN_COUNT)) return;
   remove_column(list, id);
   if (list.count >= COLUMN_COUNT) return;

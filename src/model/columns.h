@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace qz {
 
@@ -25,8 +26,6 @@ enum ColumnId : std::uint32_t {
   COLUMN_DATE_RUN = 14,
   COLUMN_DATE_RECENTLY_CHANGED = 15,
 };
-
-inline constexpr int COLUMN_COUNT = 16;
 
 // How a version-2 list carries a column's value.
 enum ValueKind : std::uint8_t {
@@ -71,7 +70,7 @@ struct ColumnInfo {
 // right-aligned, request bit, kind, format, partner, highlighted, vfl field,
 // vfl probe, JSON key.
 // clang-format off
-inline constexpr ColumnInfo column_table[COLUMN_COUNT] = {
+inline constexpr ColumnInfo column_table[] = {
   {COLUMN_FILENAME,              u"Filename",              47, false, 0x0004, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_FILENAME,  false, 0, 0, u"filename"},
   {COLUMN_NAME,                  u"Name",                  30, false, 0x0001, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_NAME,      false, 0, 0, u"name"},
   {COLUMN_PATH,                  u"Path",                  47, false, 0x0002, VALUE_TEXT, FORMAT_TEXT,       COLUMN_HIGHLIGHTED_PATH,      false, 0, 0, u"path"},
@@ -91,6 +90,7 @@ inline constexpr ColumnInfo column_table[COLUMN_COUNT] = {
 };
 // clang-format on
 
+inline constexpr int COLUMN_COUNT = static_cast<int>(std::size(column_table));
 static_assert(COLUMN_COUNT <= 32, "a set of columns is one 32-bit word");
 
 // Bit c set for every column c whose row passes the test.
@@ -152,7 +152,8 @@ inline constexpr std::array<int, VFL_VALUE_COUNT> vfl_probe_kinds = [] {
   return kinds;
 }();
 
-// The ordered columns to show. Invariant: no id twice, every id 0..15.
+// The ordered columns to show. Invariant: no id twice and every id a
+// column's, so the list never needs more slots than there are columns.
 struct ColumnList {
   std::uint32_t ids[COLUMN_COUNT] = {};
   std::int32_t count = 0;

@@ -70,7 +70,7 @@ void load_columns_value(Options& options, const char16_t* value) {
   });
 }
 
-// Only 16 slots exist; elements after the sixteenth are ignored.
+// One slot per column; elements after the last column's are ignored.
 void load_colors_value(Options& options, const char16_t* value) {
   for_each_element(value, [&](int index, const std::u16string& element) {
     if (index >= COLUMN_COUNT || element.empty()) return;

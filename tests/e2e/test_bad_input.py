@@ -147,6 +147,8 @@ DEFAULT_KEYS = dict(ini_keys(
     b"max_results=4294967295\r\ntimeout=0\r\ncolumn_colors=,,,,,,,,,,,,,,,\r\nsize_format=1\r\n"
     b"date_format=0\r\npause=0\r\nempty_search_help=0\r\nhide_empty_search_results=0\r\n"
     b"column_widths=47,30,47,47,30,47,4,14,16,16,16,4,30,6,16,16\r\n"))
+# One slot per column in the width and colour lists.
+COLUMNS = DEFAULT_KEYS[b"column_widths"].count(b",") + 1
 WIDTHS_1_TO_15 = b"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,"
 
 
@@ -207,15 +209,15 @@ class BrokenSettingsFiles(QzTestCase):
              {b"instance": ("\u00e9" * 129 + "\ufffd").encode("utf-8")}),
         ])
 
-    def test_elements_after_the_sixteenth_are_ignored(self):
-        many = b",".join(b"%d" % (i % 7 + 1) for i in range(40))
+    def test_elements_after_the_last_column_are_ignored(self):
+        many = b",".join(b"%d" % (i % 7 + 1) for i in range(COLUMNS + 24))
         self.check([
             (b"[QZ]\r\ncolumn_widths=" + many + b"\r\ncolumn_colors=" + many + b"\r\n",
-             {b"column_widths": b",".join(many.split(b",")[:16]),
-              b"column_colors": b",".join(many.split(b",")[:16])}),
+             {b"column_widths": b",".join(many.split(b",")[:COLUMNS]),
+              b"column_colors": b",".join(many.split(b",")[:COLUMNS])}),
             # Columns are a list of ids, not of slots: a later copy moves an id.
-            (b"[QZ]\r\ncolumns=" + b",".join(b"%d" % i for i in range(16)) + b",3,2,1,0\r\n",
-             {b"columns": b"4,5,6,7,8,9,10,11,12,13,14,15,3,2,1,0"}),
+            (b"[QZ]\r\ncolumns=" + b",".join(b"%d" % i for i in range(COLUMNS)) + b",3,2,1,0\r\n",
+             {b"columns": b",".join(b"%d" % i for i in range(4, COLUMNS)) + b",3,2,1,0"}),
         ])
 
     def test_invalid_utf8_instance_becomes_replacement_characters(self):

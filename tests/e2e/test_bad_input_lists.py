@@ -41,8 +41,10 @@ COVERED = {(kind, "default") for kind in (
     "long-text")} | {(kind, "txt") for kind in ("v2-offset-outside", "v2-text-past-end",
                                                 "backwards")}
 
+# How each request bit's value is sent: this test's own knowledge of the wire.
 TEXT_BITS = {0x1, 0x2, 0x4, 0x8, 0x200, 0x2000, 0x4000, 0x8000}
 U32_BITS = {0x100, 0x400}
+U64_BITS = {0x10, 0x20, 0x40, 0x80, 0x800, 0x1000}
 NO_VALUE = 0xFFFFFFFFFFFFFFFF
 FILENAME, NAME, SIZE, MODIFIED, CREATED, ATTRIBUTES, HIGHLIGHTED_FILENAME = (
     0x4, 0x1, 0x10, 0x40, 0x20, 0x100, 0x8000)
@@ -80,9 +82,11 @@ def v2_value(data, flags, index, wanted):
     if not flags & wanted:
         return None
     place = u32(data, 20 + 8 * index + 4)
-    for bit in (1 << b for b in range(16)):
+    for bit in (1 << b for b in range(32)):
         if not flags & bit:
             continue
+        if bit not in TEXT_BITS | U32_BITS | U64_BITS:
+            raise AssertionError("request bit 0x%x is sent in a way this test does not know" % bit)
         text = bit in TEXT_BITS
         if place + (4 if text else 0) > len(data):
             return None

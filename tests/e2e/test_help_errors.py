@@ -13,10 +13,12 @@ ERROR_8 = b"Error 8: Velmora IPC window not found. Please make sure Velmora is r
 
 
 class HelpText(QzTestCase):
-    def test_help_has_159_crlf_lines(self):
-        # Guards the expected text itself against a slip in transcription.
-        self.assertEqual(len(HELP_LINES), 159)
-        self.assertEqual(HELP_BYTES.count(b"\r\n"), 159)
+    def test_help_golden_is_whole_crlf_lines(self):
+        # Guards the expected text itself against an editor's line ends.
+        self.assertTrue(HELP_BYTES.endswith(b"\r\n"))
+        for line in HELP_LINES:
+            self.assertNotIn("\r", line)
+            self.assertNotIn("\n", line)
         self.assertTrue(
             HELP_BYTES.startswith(b"QZ 1.1.0.13\r\nUsage: qz.exe [options] search text\r\n"))
         self.assertTrue(HELP_BYTES.endswith(b"Use ^ to escape \\, &, |, >, < and ^.\r\n"))

@@ -39,6 +39,10 @@ DEFAULTS = [
 ]
 
 
+# One slot per column in the width and colour lists.
+COLUMNS = dict(DEFAULTS)["column_widths"].count(",") + 1
+
+
 def ini_bytes(pairs):
     """A profile file as Wine writes one from scratch: the section, then key=value lines."""
     return b"[QZ]\r\n" + b"".join(("%s=%s\r\n" % kv).encode("utf-8") for kv in pairs)
@@ -131,16 +135,18 @@ class LoadSettings(QzTestCase):
         return dict(parse_ini(self.read_file("qz.ini")))
 
     def test_loaded_values(self):
+        # A width for every slot; one more element goes unread.
+        every_slot = ",".join(str(i) for i in range(1, COLUMNS + 1))
         cases = [
             ("columns=7,1,7", dict(columns="1,7")),
             ("columns=3,20,abc", dict(columns="3,0")),
             ("columns=,,5,,", dict(columns="5")),
             ("column_widths=250,,-5", dict(
                 column_widths="200,30,0,47,30,47,4,14,16,16,16,4,30,6,16,16")),
-            ("column_widths=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,99",
-             dict(column_widths="1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")),
+            ("column_widths=%s,99" % every_slot, dict(column_widths=every_slot)),
             ("column_colors=,12", dict(column_colors=",12,,,,,,,,,,,,,,")),
-            ("column_colors=0x1F,,,,,,,,,,,,,,,,9", dict(column_colors="31,,,,,,,,,,,,,,,")),
+            ("column_colors=0x1F%s9" % ("," * COLUMNS),
+             dict(column_colors="31" + "," * (COLUMNS - 1))),
             ("column_colors=65537", dict(column_colors="1,,,,,,,,,,,,,,,")),
             ("max_results=0x10", dict(max_results="16")),
             ("highlight_color=abc", dict(highlight_color="0")),

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <string_view>
 #include <vector>
 
 #include "model/column_rules.h"
@@ -31,16 +30,17 @@ TEST(ColumnList, AddMovesAnIdAlreadyShownToTheEnd) {
   EXPECT_EQ(ids_of(list_of({7, 1, 7})), (Ids{1, 7}));
 }
 
-TEST(ColumnList, NeverHoldsMoreThanTheSixteenIds) {
+TEST(ColumnList, NeverHoldsMoreThanEveryColumnOnce) {
+  constexpr std::uint32_t last = COLUMN_COUNT - 1;
   ColumnList list;
   for (int round = 0; round < 3; ++round) {
-    for (std::uint32_t id = 0; id < 16; ++id) add_column(list, 15 - id);
+    for (std::uint32_t id = 0; id <= last; ++id) add_column(list, last - id);
   }
-  add_column(list, 16);
+  add_column(list, COLUMN_COUNT);
   add_column(list, 0xFFFFFFFF);
-  ASSERT_EQ(list.count, 16);
-  EXPECT_EQ(list.ids[0], 15u);
-  EXPECT_EQ(list.ids[15], 0u);
+  ASSERT_EQ(list.count, COLUMN_COUNT);
+  EXPECT_EQ(list.ids[0], last);
+  EXPECT_EQ(list.ids[last], 0u);
 }
 
 TEST(ColumnList, RemoveClosesTheGapAndKeepsTheOrder) {
@@ -129,52 +129,6 @@ TEST(ColumnFinalisation, DefaultColumnHighlightAndExport) {
     finalise_for_export(options);
     EXPECT_EQ(ids_of(options.columns), c.in_export);
     EXPECT_EQ(options.pause, 0u);
-  }
-}
-
-// A highlighted variant is switched back to its plain column for an export
-// and the width and colour switches reach both: each must name the other,
-// and must agree on what the value is and how it is headed.
-TEST(ColumnTable, HighlightedVariantsAndTheirPlainColumnsNameEachOther) {
-  int variants = 0;
-  for (const ColumnInfo& row : column_table) {
-    SCOPED_TRACE(row.id);
-    const ColumnInfo& partner = column_table[row.partner];
-    EXPECT_EQ(partner.partner, row.id);
-    if (row.partner == row.id) {
-      EXPECT_FALSE(row.highlighted);
-      continue;
-    }
-    EXPECT_NE(partner.highlighted, row.highlighted);
-    EXPECT_EQ(std::u16string_view(partner.header), std::u16string_view(row.header));
-    EXPECT_EQ(partner.default_width, row.default_width);
-    EXPECT_EQ(partner.kind, row.kind);
-    EXPECT_EQ(partner.format, row.format);
-    variants += row.highlighted ? 1 : 0;
-  }
-  EXPECT_EQ(variants, 3);
-}
-
-// The row writer and the CSV writer read each formatter's value with one
-// reader; a column of another kind would come out empty.
-TEST(ColumnTable, EveryFormatterGetsTheKindOfValueItReads) {
-  for (const ColumnInfo& row : column_table) {
-    SCOPED_TRACE(row.id);
-    switch (row.format) {
-      case FORMAT_TEXT:
-        EXPECT_EQ(row.kind, VALUE_TEXT);
-        break;
-      case FORMAT_SIZE:
-      case FORMAT_DATE:
-        EXPECT_EQ(row.kind, VALUE_U64);
-        break;
-      case FORMAT_ATTRIBUTES:
-      case FORMAT_RUN_COUNT:
-        EXPECT_EQ(row.kind, VALUE_U32);
-        break;
-      default:
-        ADD_FAILURE() << "no formatter " << static_cast<int>(row.format);
-    }
   }
 }
 

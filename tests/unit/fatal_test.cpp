@@ -4,11 +4,11 @@
 
 #include <new>
 #include <string>
-#include <vector>
 
 #include "app/run.h"
 #include "cmdline/help_text.h"
 #include "fake_os.h"
+#include "golden.h"
 #include "model/run_state.h"
 #include "sinks/console_text.h"
 
@@ -34,16 +34,6 @@ class FatalTest : public ::testing::Test {
     return 0;
   }
 
-  static std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    EXPECT_EQ(start, text.size()) << "text after the last line break";
-    return lines;
-  }
-
   qz::RunState state;
 };
 
@@ -66,29 +56,22 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
       {10, "Error 10: Failed to write output file.\r\n", false},
       {11, "Error 11: Velmora IPC window closed before replying.\r\n", false},
   };
+  const std::string help = golden::read("help.txt");
+  ASSERT_FALSE(help.empty());
   for (const Case& c : cases) {
     SetUp();
     EXPECT_EQ(exit_code_of([&] { qz::fatal_exit(c.code); }), static_cast<std::uint32_t>(c.code));
     EXPECT_EQ(fake::state().stderr_bytes, c.message);
-    EXPECT_EQ(fake::state().stdout_bytes.empty(), !c.help) << c.code;
+    EXPECT_EQ(fake::state().stdout_bytes, c.help ? help : "") << c.code;
   }
 }
 
 TEST_F(FatalTest, HelpFollowingAnErrorGoesToStandardOutputWhole) {
+  const std::string help = golden::read("help.txt");
+  ASSERT_FALSE(help.empty());
   exit_code_of([] { qz::fatal_exit(qz::ERROR_UNKNOWN_SWITCH); });
   EXPECT_EQ(fake::state().stderr_bytes, "Error 6: Unknown switch.\r\n");
-  const std::vector<std::string> lines = lines_of(fake::state().stdout_bytes);
-  ASSERT_EQ(lines.size(), 159u);
-  EXPECT_EQ(lines[0], "QZ 1.1.0.13");
-  EXPECT_EQ(lines[3], "\tSearch using regular expressions.");
-  EXPECT_EQ(lines[53], "-json");
-  EXPECT_EQ(lines[60], "-export-json <out.json>");
-  EXPECT_EQ(lines[72], "-timeout <milliseconds>");
-  EXPECT_EQ(lines[125], "/a[RHSDAVNTPLCOIE]");
-  EXPECT_EQ(lines[151], "\tSave or clear settings.");
-  EXPECT_EQ(lines[152], "-version");
-  EXPECT_EQ(lines[153], "\tDisplay the version.");
-  EXPECT_EQ(lines[158], "Use ^ to escape \\, &, |, >, < and ^.");
+  EXPECT_EQ(fake::state().stdout_bytes, help);
 }
 
 TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
@@ -100,7 +83,7 @@ TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
 TEST_F(FatalTest, PrintHelpAloneWritesTheSameLinesAndReturns) {
   qz::print_help(state);
   qz::flush_output(state);
-  EXPECT_EQ(lines_of(fake::state().stdout_bytes).size(), 159u);
+  EXPECT_EQ(fake::state().stdout_bytes, golden::read("help.txt"));
   EXPECT_TRUE(fake::state().stderr_bytes.empty());
   EXPECT_TRUE(fake::state().exits.empty());
 }

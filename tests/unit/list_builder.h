@@ -5,6 +5,8 @@
 //   qz::ResultListV2 view = list.open();
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -57,8 +59,12 @@ class ListBuilder {
     std::vector<Field> fields;
   };
 
+  // How the service sends each request bit's value, known here on its own
+  // and not from the column table: that is the wire's contract, and a slip
+  // on either side shows. Texts are a count, the units and a terminator.
   static constexpr std::uint32_t TEXT_BITS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0xE000;
   static constexpr std::uint32_t U32_BITS = 0x100 | 0x400;
+  static constexpr std::uint32_t U64_BITS = 0x10 | 0x20 | 0x40 | 0x80 | 0x800 | 0x1000;
 
   static const Field* find(const Item& item, std::uint32_t bit) {
     for (const Field& field : item.fields) {
@@ -78,8 +84,11 @@ class ListBuilder {
       put(text.size(), 4);
       for (char16_t unit : text) put(unit, 2);
       put(0, 2);
-    } else {
+    } else if (bit & (U32_BITS | U64_BITS)) {
       put(field ? field->number : 0, (bit & U32_BITS) ? 4 : 8);
+    } else {
+      ADD_FAILURE() << "the list builder does not know how request bit 0x" << std::hex << bit
+                    << " is sent";
     }
   }
 
@@ -99,8 +108,8 @@ class ListBuilder {
         bytes_[record + 4 + i] = static_cast<unsigned char>(block >> (8 * i));
       }
       record += 8;
-      for (std::uint32_t bit = 1; bit <= 0x8000; bit <<= 1) {
-        if (request_flags_ & bit) put_value(item, bit);
+      for (int shift = 0; shift < 32; ++shift) {
+        if (request_flags_ & (1u << shift)) put_value(item, 1u << shift);
       }
     }
   }

@@ -147,7 +147,16 @@ TEST_F(QueryTest, SearchFlagsOneBitPerMatchingOption) {
   }
 }
 
+// Every column, by id.
+std::vector<std::uint32_t> all_columns() {
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t id = 0; id < COLUMN_COUNT; ++id) ids.push_back(id);
+  return ids;
+}
+
 TEST(RequestFlags, OneBitPerColumn) {
+  // The request bits are the lowest ones, one a column.
+  constexpr std::uint32_t every_bit = COLUMN_COUNT == 32 ? ~0u : (1u << COLUMN_COUNT) - 1;
   struct Case {
     std::vector<std::uint32_t> ids;
     std::uint32_t expected;
@@ -160,8 +169,8 @@ TEST(RequestFlags, OneBitPerColumn) {
       {{COLUMN_DATE_CREATED, COLUMN_DATE_ACCESSED, COLUMN_ATTRIBUTES, COLUMN_FILE_LIST_FILENAME},
        0x3A0},
       {{COLUMN_RUN_COUNT, COLUMN_DATE_RUN, COLUMN_DATE_RECENTLY_CHANGED}, 0x1C00},
-      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 0xFFFF},
-      {{COLUMN_NAME, 16, 0xFFFFFFFF}, 0x1},
+      {all_columns(), every_bit},
+      {{COLUMN_NAME, COLUMN_COUNT, 0xFFFFFFFF}, 0x1},
   };
   for (const Case& c : cases) {
     ColumnList list;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -44,6 +45,10 @@ const Value kValues[] = {
     {COLUMN_HIGHLIGHTED_PATH, u"C:\\*d*", 0, 0},
     {COLUMN_HIGHLIGHTED_FILENAME, u"C:\\*d*\\n.txt", 0, 0},
 };
+static_assert(std::size(kValues) == COLUMN_COUNT, "a value for every column");
+
+// The request bits of every column: the lowest ones, one a column.
+constexpr std::uint32_t EVERY_BIT = COLUMN_COUNT == 32 ? ~0u : (1u << COLUMN_COUNT) - 1;
 
 // Appends the data block for the bits of flags and records where each
 // value starts.
@@ -143,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LocateCase{"highlighted filename alone", 0x8000, u"", 3, 0},
                     LocateCase{"highlighted filename after all", 0x8011, u"ab", 3, 18},
                     LocateCase{"asked for but not sent", 0x10, u"", COLUMN_NAME, -1},
-                    LocateCase{"column 16", 0x8011, u"ab", 16, -1},
+                    LocateCase{"the first id past the columns", 0x8011, u"ab", COLUMN_COUNT, -1},
                     LocateCase{"column far out", 0x8011, u"ab", 0xFFFFFFFF, -1}));
 
 class AllValues : public testing::TestWithParam<std::uint32_t> {};
@@ -165,11 +170,11 @@ TEST_P(AllValues, EveryColumnReadsBackAtAnyAlignment) {
   }
 }
 
-// Bits above the sixteen known ones describe nothing that is read.
-INSTANTIATE_TEST_SUITE_P(Flags, AllValues, testing::Values(0xFFFFu, 0xFFFFFFFFu));
+// Bits above the columns' ones describe nothing that is read.
+INSTANTIATE_TEST_SUITE_P(Flags, AllValues, testing::Values(EVERY_BIT, 0xFFFFFFFFu));
 
 TEST(ResultList, ReadersRefuseAColumnOfAnotherKind) {
-  const Bytes bytes = single_item(0xFFFF);
+  const Bytes bytes = single_item(EVERY_BIT);
   const auto block = exact_prefix(bytes.bytes, bytes.size());
   const ResultListV2 list = open(block);
   std::u16string_view text;
@@ -211,7 +216,7 @@ TEST(ResultList, LongTextEndsAtItsFirstTerminator) {
 }
 
 TEST(ResultList, EmptyListLocatesNothing) {
-  Bytes bytes = header(5, 0, 0xFFFF);
+  Bytes bytes = header(5, 0, EVERY_BIT);
   const auto block = exact_prefix(bytes.bytes, bytes.size());
   const ResultListV2 list = open(block);
   EXPECT_TRUE(list.header_ok);
@@ -224,12 +229,12 @@ TEST(ResultList, EmptyListLocatesNothing) {
 // value while all its bytes are (a text's terminator may be missing), and
 // what is read is always the value as sent.
 TEST(ResultList, TruncatedAtEveryLength) {
-  Bytes bytes = header(9, 2, 0xFFFF);
+  Bytes bytes = header(9, 2, EVERY_BIT);
   bytes.u32(0).u32(0).u32(ITEM_FOLDER).u32(0);
   std::map<std::uint32_t, std::size_t> at[2];
   for (std::uint32_t i = 0; i < 2; ++i) {
     bytes.patch_u32(20 + 8 * i + 4, bytes.size());
-    put_block(bytes, 0xFFFF, &at[i]);
+    put_block(bytes, EVERY_BIT, &at[i]);
   }
   for (std::size_t length = 0; length <= bytes.bytes.size(); ++length) {
     SCOPED_TRACE(length);
@@ -245,7 +250,7 @@ TEST(ResultList, TruncatedAtEveryLength) {
       ItemValues values;
       locate_values(list, i, values);
       EXPECT_EQ(values.flags, item_flags(list, i));
-      for (std::uint32_t column = 0; column < 16; ++column) {
+      for (std::uint32_t column = 0; column < COLUMN_COUNT; ++column) {
         ASSERT_EQ(values.at(column), locate_field(list, i, column))
             << "item " << i << " column " << column;
       }
@@ -276,23 +281,23 @@ TEST(ResultList, ItemCountIsCutToTheRecordsThatFit) {
   EXPECT_EQ(locate_field(list, 2, COLUMN_SIZE), nullptr);
 }
 
-class BrokenOffset : public testing::TestWithParam<std::uint32_t> {};
-
-TEST_P(BrokenOffset, DataOutsideTheMessageIsNotCarried) {
-  Bytes bytes = single_item(0xFFFF);
-  bytes.patch_u32(24, GetParam());
-  const auto block = exact_prefix(bytes.bytes, bytes.size());
-  const ResultListV2 list = open(block);
-  ItemValues values;
-  locate_values(list, 0, values);
-  for (std::uint32_t column = 0; column < 16; ++column) {
-    EXPECT_EQ(locate_field(list, 0, column), nullptr) << column;
-    EXPECT_EQ(values.at(column), nullptr) << column;
+// From the first byte after the message on, whatever the message's size.
+TEST(ResultList, DataOutsideTheMessageIsNotCarried) {
+  const auto end = static_cast<std::uint32_t>(single_item(EVERY_BIT).size());
+  for (std::uint32_t offset : {end, 2 * end, 0x7FFFFFFFu, 0xFFFFFFFCu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(offset);
+    Bytes bytes = single_item(EVERY_BIT);
+    bytes.patch_u32(24, offset);
+    const auto block = exact_prefix(bytes.bytes, bytes.size());
+    const ResultListV2 list = open(block);
+    ItemValues values;
+    locate_values(list, 0, values);
+    for (std::uint32_t column = 0; column < COLUMN_COUNT; ++column) {
+      EXPECT_EQ(locate_field(list, 0, column), nullptr) << column;
+      EXPECT_EQ(values.at(column), nullptr) << column;
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Offsets, BrokenOffset,
-                         testing::Values(228u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFCu, 0xFFFFFFFFu));
 
 TEST(ResultList, TextLengthRunningPastTheEndHidesItAndAllAfterIt) {
   // Eight units would still lie within; nine pass the end.

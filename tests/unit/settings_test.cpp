@@ -184,9 +184,10 @@ TEST_F(SettingsTest, ColoursSetTheirFlagOnlyWhereGiven) {
   EXPECT_EQ(options.column_color_set[3], 0);
 }
 
-TEST_F(SettingsTest, ElementsAfterTheSixteenthAreIgnored) {
+TEST_F(SettingsTest, ElementsAfterTheLastColumnsAreIgnored) {
+  constexpr int last = COLUMN_COUNT - 1;
   std::string widths, colors;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < COLUMN_COUNT + 4; ++i) {
     widths += (i ? "," : "") + std::to_string(100 + i);
     colors += (i ? "," : "") + std::to_string(i);
   }
@@ -194,9 +195,9 @@ TEST_F(SettingsTest, ElementsAfterTheSixteenthAreIgnored) {
   put("column_colors", colors);
   Options loaded;
   load_settings_file(loaded);
-  EXPECT_EQ(loaded.column_widths[15], 115);
-  EXPECT_EQ(loaded.column_colors[15], 15);
-  EXPECT_EQ(loaded.column_color_set[15], 1);
+  EXPECT_EQ(loaded.column_widths[last], 100 + last);
+  EXPECT_EQ(loaded.column_colors[last], last);
+  EXPECT_EQ(loaded.column_color_set[last], 1);
   // The tables that follow in the record keep their own values.
   EXPECT_EQ(loaded.column_colors[0], 0);
   EXPECT_EQ(loaded.column_colors[1], 1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/column_switches.h"
 #include "cmdline/switch_table.h"
 #include "switch_fixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(SwitchTableTest, WidthsAreClampedAndCopiedToTheHighlightedVariant) {
   for (const Case& c : cases) {
     SetUp();
     ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
-    for (std::uint32_t id = 0; id < 16; ++id) {
+    for (std::uint32_t id = 0; id < COLUMN_COUNT; ++id) {
       const bool changed = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
       EXPECT_EQ(options.column_widths[id], changed ? c.width : default_column_widths[id])
           << fake::utf8(c.args) << " id " << id;
@@ -86,7 +87,7 @@ TEST_F(SwitchTableTest, ColoursKeepTheLow16BitsAndOnlyTheFilenameIsCopied) {
   for (const Case& c : cases) {
     SetUp();
     ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
-    for (std::uint32_t id = 0; id < 16; ++id) {
+    for (std::uint32_t id = 0; id < COLUMN_COUNT; ++id) {
       const bool changed = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
       EXPECT_EQ(options.column_color_set[id], changed ? 1 : 0) << fake::utf8(c.args) << " " << id;
       EXPECT_EQ(options.column_colors[id], changed ? c.color : 0) << fake::utf8(c.args);
@@ -143,6 +144,47 @@ TEST_F(SwitchTableTest, ColumnSwitchesInCommandLineOrder) {
     SetUp();
     ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
     EXPECT_EQ(columns(), c.ids) << fake::utf8(c.args);
+  }
+}
+
+// The help's own spellings, split at ", " and with their parameter's name
+// taken off.
+std::vector<std::u16string> switches_named(std::u16string_view line, std::u16string_view param) {
+  std::vector<std::u16string> names;
+  for (std::size_t start = 0; start <= line.size();) {
+    std::size_t end = line.find(u", ", start);
+    if (end == std::u16string_view::npos) end = line.size();
+    std::u16string_view name = line.substr(start, end - start);
+    EXPECT_TRUE(name.ends_with(param)) << fake::utf8(std::u16string(line));
+    if (name.ends_with(param)) name.remove_suffix(param.size());
+    names.emplace_back(name);
+    start = end + 2;
+  }
+  return names;
+}
+
+// Every switch the help names for a column shows, hides, colours or widens
+// that column: a help line that drifts from the patterns fails here.
+TEST_F(SwitchTableTest, EverySwitchTheHelpNamesForAColumnReachesIt) {
+  for (const ColumnSwitches& row : column_switches_in_show_order()) {
+    for (const std::u16string& name : switches_named(row.show_help, u"")) {
+      SetUp();
+      ASSERT_EQ(exit_code(name), 0u) << fake::utf8(name);
+      EXPECT_EQ(columns(), std::vector<std::uint32_t>{row.id}) << fake::utf8(name);
+      ASSERT_EQ(exit_code(u"-no" + name), 0u) << fake::utf8(name);
+      EXPECT_TRUE(columns().empty()) << fake::utf8(name);
+    }
+    for (const std::u16string& name : switches_named(row.color_help, u" <color>")) {
+      SetUp();
+      ASSERT_EQ(exit_code(name + u" 9"), 0u) << fake::utf8(name);
+      EXPECT_EQ(options.column_color_set[row.id], 1) << fake::utf8(name);
+      EXPECT_EQ(options.column_colors[row.id], 9) << fake::utf8(name);
+    }
+    for (const std::u16string& name : switches_named(row.width_help, u" <width>")) {
+      SetUp();
+      ASSERT_EQ(exit_code(name + u" 9"), 0u) << fake::utf8(name);
+      EXPECT_EQ(options.column_widths[row.id], 9) << fake::utf8(name);
+    }
   }
 }
 

@@ -95,7 +95,8 @@ Bytes build_list_v2(const ListInput& in) {
   std::size_t size = kHeaderV2;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     Bytes block;
-    for (std::uint32_t bit = 1; bit <= 0x8000; bit <<= 1) {
+    for (int shift = 0; shift < 32; ++shift) {
+      const std::uint32_t bit = 1u << shift;
       if (in.request_flags & bit) put_value(block, bit, hits[i], in, item_name(in, i));
     }
     if (size + kItemV2 + block.size() > kMaxListBytes) break;

@@ -18,6 +18,9 @@ inline constexpr std::uint32_t ITEM_NAME_ONLY = 0x2;  // version 1: an entry wit
 
 inline constexpr std::uint32_t REQUEST_NAME = 0x1;
 inline constexpr std::uint32_t REQUEST_FILENAME = 0x4;
+// The request bits whose values put_value sends: a query's other bits are
+// left out of the list and of its flags. The encodings are this service's
+// own knowledge of the wire, not taken from qz.
 inline constexpr std::uint32_t REQUEST_KNOWN = 0xFFFF;
 // The text values among the request bits.
 inline constexpr std::uint32_t REQUEST_TEXTS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0xE000;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,27 +96,29 @@ void print_hex(const Reader& r) {
   }
 }
 
+// The values by request bit, in bit order.
+const char* const kValueNames[] = {"name",
+                                   "path",
+                                   "filename",
+                                   "extension",
+                                   "size",
+                                   "created",
+                                   "modified",
+                                   "accessed",
+                                   "attributes",
+                                   "file_list_filename",
+                                   "run_count",
+                                   "date_run",
+                                   "recently_changed",
+                                   "highlighted_name",
+                                   "highlighted_path",
+                                   "highlighted_filename"};
+
 // One value of a version-2 block; false when it does not fit.
 bool print_value(const Reader& r, std::uint32_t bit, std::size_t& at) {
-  static const char* const kNames[] = {"name",
-                                       "path",
-                                       "filename",
-                                       "extension",
-                                       "size",
-                                       "created",
-                                       "modified",
-                                       "accessed",
-                                       "attributes",
-                                       "file_list_filename",
-                                       "run_count",
-                                       "date_run",
-                                       "recently_changed",
-                                       "highlighted_name",
-                                       "highlighted_path",
-                                       "highlighted_filename"};
   int index = 0;
   while ((1u << index) != bit) ++index;
-  std::string line = std::string(" ") + kNames[index] + "=";
+  std::string line = std::string(" ") + kValueNames[index] + "=";
   std::uint32_t v32 = 0;
   std::uint64_t v64 = 0;
   if (bit & (0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0xE000)) {
@@ -148,8 +151,15 @@ void decode_v2(const Reader& r) {
     }
     out("item " + std::to_string(i) + " flags=" + std::to_string(item_flags) + "\n");
     std::size_t at = offset;
-    for (std::uint32_t bit = 1; bit <= 0x8000; bit <<= 1) {
-      if ((flags & bit) && !print_value(r, bit, at)) {
+    for (std::size_t shift = 0; shift < 32; ++shift) {
+      const std::uint32_t bit = 1u << shift;
+      if ((flags & bit) == 0) continue;
+      // A value of a bit named nowhere here cannot be stepped over.
+      if (shift >= std::size(kValueNames)) {
+        out(" bit " + std::to_string(shift) + " unknown\n");
+        break;
+      }
+      if (!print_value(r, bit, at)) {
         out(" value outside\n");
         break;
       }
