@@ -5,6 +5,7 @@
 #include "matching.h"
 #include "search.h"
 #include "service.h"
+#include "synthetic_rows.h"
 
 namespace sim {
 
@@ -66,9 +67,19 @@ void deliver(const Service& service, HWND self, const PendingReply& reply) {
                       const_cast<unsigned char*>(reply.list.data())};
   SendMessageW(reply.target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
                reinterpret_cast<LPARAM>(&list));
+  // A service that ends between its list and the return of the query's send.
+  if (service.config.exit_after_reply) ExitProcess(0);
+}
+
+Bytes build_synthetic_reply(const Service& service, const QueryMessage& q, int version) {
+  const Query query = parse_query(q.text, q.search_flags);
+  SyntheticQuery synthetic{service.config.rows,         &query,        q.request_flags,
+                           version == 2 ? q.offset : 0, q.max_results, version == 2 ? q.sort : 1};
+  return version == 2 ? build_rows_v2(synthetic) : build_rows_v1(synthetic);
 }
 
 Bytes build_reply(const Service& service, const QueryMessage& q, int version) {
+  if (service.config.has_rows) return build_synthetic_reply(service, q, version);
   Query query = parse_query(q.text, q.search_flags);
   std::uint32_t sort = version == 2 ? q.sort : 1;
   SearchResult result =
