@@ -13,10 +13,10 @@ ERROR_8 = b"Error 8: Velmora IPC window not found. Please make sure Velmora is r
 
 
 class HelpText(QzTestCase):
-    def test_help_has_157_crlf_lines(self):
+    def test_help_has_160_crlf_lines(self):
         # Guards the expected text itself against a slip in transcription.
-        self.assertEqual(len(HELP_LINES), 157)
-        self.assertEqual(HELP_BYTES.count(b"\r\n"), 157)
+        self.assertEqual(len(HELP_LINES), 160)
+        self.assertEqual(HELP_BYTES.count(b"\r\n"), 160)
         self.assertTrue(
             HELP_BYTES.startswith(b"QZ 1.1.0.13\r\nUsage: qz.exe [options] search text\r\n"))
         self.assertTrue(HELP_BYTES.endswith(b"Use ^ to escape \\, &, |, >, < and ^.\r\n"))

@@ -65,6 +65,7 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
       {9, "Error 9: Failed to save settings.\r\n", false},
       {10, "Error 10: Failed to write output file.\r\n", false},
       {11, "Error 11: Velmora IPC window closed before replying.\r\n", false},
+      {12, "Error 12: Velmora IPC reply did not arrive.\r\n", false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -78,14 +79,16 @@ TEST_F(FatalTest, HelpFollowingAnErrorGoesToStandardOutputWhole) {
   exit_code_of([] { qz::fatal_exit(qz::ERROR_UNKNOWN_SWITCH); });
   EXPECT_EQ(fake::state().stderr_bytes, "Error 6: Unknown switch.\r\n");
   const std::vector<std::string> lines = lines_of(fake::state().stdout_bytes);
-  ASSERT_EQ(lines.size(), 157u);
+  ASSERT_EQ(lines.size(), 160u);
   EXPECT_EQ(lines[0], "QZ 1.1.0.13");
   EXPECT_EQ(lines[3], "\tSearch using regular expressions.");
   EXPECT_EQ(lines[53], "-json");
   EXPECT_EQ(lines[60], "-export-json <out.json>");
   EXPECT_EQ(lines[72], "-timeout <milliseconds>");
-  EXPECT_EQ(lines[125], "/a[RHSDAVNTPLCOIE]");
-  EXPECT_EQ(lines[156], "Use ^ to escape \\, &, |, >, < and ^.");
+  EXPECT_EQ(lines[75], "-reply-timeout <milliseconds>");
+  EXPECT_EQ(lines[77], "\tthe reply to a query.");
+  EXPECT_EQ(lines[128], "/a[RHSDAVNTPLCOIE]");
+  EXPECT_EQ(lines[159], "Use ^ to escape \\, &, |, >, < and ^.");
 }
 
 TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
@@ -97,7 +100,7 @@ TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
 TEST_F(FatalTest, PrintHelpAloneWritesTheSameLinesAndReturns) {
   qz::print_help(state);
   qz::flush_output(state);
-  EXPECT_EQ(lines_of(fake::state().stdout_bytes).size(), 157u);
+  EXPECT_EQ(lines_of(fake::state().stdout_bytes).size(), 160u);
   EXPECT_TRUE(fake::state().stderr_bytes.empty());
   EXPECT_TRUE(fake::state().exits.empty());
 }
