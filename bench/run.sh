@@ -12,7 +12,11 @@
 #    small search beside a trivial console program (hyperfine);
 # 4. under Wine, scale: qz-bench.exe's console rows, CSV and TXT export at
 #    1, 3 and 10 million rows for the 64-bit build and 1 and 3 million for
-#    the 32-bit one, each with qz/floor and the peak memory over the list.
+#    the 32-bit one, each with qz/floor and the peak memory over the list;
+# 5. under Wine, scale across processes (bench/cross_process.py): qz.exe and
+#    qz64.exe taking the same row counts from velmora-sim, beside
+#    trivial-receiver.exe (the transport's floor) and the in-process floor,
+#    with the peak memory over the reply.
 #
 # Environment: QZ_BENCH_DIR (native build, default build/bench),
 # QZ_BENCH_WIN_DIR (Windows build, default build/bench-win),
@@ -20,7 +24,7 @@
 # QZ_BENCH_WINEPREFIX (default build/bench-wineprefix, created when missing),
 # QZ_BENCH_ROWS (default 1000000), QZ_BENCH_RUNS (default 5),
 # QZ_BENCH_LITERAL_RUNS (default 3), QZ_BENCH_SCALE_RUNS (default 3),
-# QZ_BENCH_SKIP (any of: native win32 startup scale),
+# QZ_BENCH_SKIP (any of: native win32 startup scale cross),
 # QZ_BENCH_WORKERS (threads formatting qz's rows; default 0, as many as the
 # processors allow, up to four). For a machine of two processors on a larger
 # one: QZ_BENCH_WORKERS=2 taskset -c 0,1 bench/run.sh
@@ -70,12 +74,13 @@ if wants native; then
   cmake --preset bench -B "$native_dir" >/dev/null
   cmake --build "$native_dir" -j 8 --target qz_native_bench
 fi
-if wants win32 || wants startup || wants scale; then
+if wants win32 || wants startup || wants scale || wants cross; then
   cmake --preset windows -B "$win_dir" >/dev/null
-  cmake --build "$win_dir" -j 8 --target qz qz-bench trivial-console trivial-window velmora-sim
-  if wants scale; then
+  cmake --build "$win_dir" -j 8 --target qz qz-bench trivial-console trivial-window \
+    trivial-receiver velmora-sim
+  if wants scale || wants cross; then
     cmake --preset windows64 -B "$win64_dir" >/dev/null
-    cmake --build "$win64_dir" -j 8 --target qz-bench
+    cmake --build "$win64_dir" -j 8 --target qz qz-bench trivial-receiver velmora-sim
   fi
   prepare_wine
 fi
@@ -155,4 +160,16 @@ if wants scale; then
     done
   done
   python3 "$root/bench/scale_table.py" "$work/scale.txt"
+fi
+
+if wants cross; then
+  echo
+  echo "== scale across processes under Wine: medians of $scale_runs runs, milliseconds"
+  echo "   qz64.exe and qz.exe take the reply from velmora-sim (64-bit, one per row"
+  echo "   count); growth within 1.1 N times 1 million; qz's own peak (over the"
+  echo "   receiver's, which holds Wine's copies of the reply) within 16 MiB"
+  python3 "$root/bench/cross_process.py" --sim "$win64_dir/velmora-sim.exe" --work "$work" \
+    --runs "$scale_runs" --table \
+    "64:$win64_dir/qz64.exe:$win64_dir/bench/win32/trivial-receiver.exe:$win64_dir/bench/win32/qz-bench.exe:1000000,3000000,10000000" \
+    "32:$win_dir/qz.exe:$win_dir/bench/win32/trivial-receiver.exe:$win_dir/bench/win32/qz-bench.exe:1000000,3000000"
 fi

@@ -122,7 +122,7 @@ int run() {
   if (read_command_line(options, state, line, run_count) == Next::FINALISE &&
       finalise(options, state)) {
     connect_and_query(options, state);
-    run_message_loop(state);
+    run_message_loop(options, state);
   }
   clean_up(options, state, line, run_count);
   remove_fatal_hooks();

@@ -37,6 +37,8 @@ const char* message_for(int code) {
       return "Error 10: Failed to write output file.\r\n";
     case ERROR_SERVICE_CLOSED:
       return "Error 11: Velmora IPC window closed before replying.\r\n";
+    case ERROR_NO_REPLY:
+      return "Error 12: Velmora IPC reply did not arrive.\r\n";
     default:
       return "";
   }

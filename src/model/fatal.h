@@ -16,6 +16,7 @@ enum FatalError : int {
   ERROR_SAVE_SETTINGS = 9,
   ERROR_WRITE_OUTPUT_FILE = 10,
   ERROR_SERVICE_CLOSED = 11,
+  ERROR_NO_REPLY = 12,
 };
 
 // What the run must do around the message, set by the run sequence before

@@ -26,6 +26,8 @@ struct Options {
   std::uint32_t max_results = 0xFFFFFFFFu;
   std::uint32_t offset = 0;
   std::uint32_t timeout = 0;
+  // Milliseconds from the query's acceptance to its reply; 0 waits for ever.
+  std::uint32_t reply_timeout = 0;
   std::uint32_t ipc_versions = 0xFFFFFFFFu;
 
   // Run control.

@@ -106,6 +106,9 @@ struct RunState {
   os::WindowHandle service_window = 0;
   os::WindowHandle reply_window = 0;
   os::Handle user32_module = 0;
+  // Set once a result list was handled: from then on the run's output is
+  // complete, whatever the conversation does next.
+  bool reply_handled = false;
 
   // Rows written by the current write_rows call.
   std::int32_t rows_written = 0;

@@ -204,7 +204,7 @@ std::intptr_t send_copy_data(WindowHandle to, std::uintptr_t wparam, std::uintpt
                              const void* data, std::uint32_t size);
 
 bool peek_message();      // PeekMessageW(NULL, 0, 0, PM_NOREMOVE)
-// GetMessageW; for a result other than 0 and -1 also TranslateMessage and
+// GetMessageW; for a positive result also TranslateMessage and
 // DispatchMessageW. Returns GetMessageW's result.
 int get_and_dispatch_message();
 // Waits until new input arrives for the thread or the milliseconds pass

@@ -2,6 +2,7 @@
 // service, waiting for it to be ready, sending the query, the message loop.
 #include "service/service_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -70,9 +71,25 @@ void send_field_probes(Options& options, const RunState& state) {
   }
 }
 
+// The service may send its list from inside the query's handling and end
+// before the send returns: a list handled by then answers the query,
+// whatever the send says, and no other query follows.
+bool answered(const RunState& state, int sent) { return sent == 1 || state.reply_handled; }
+
 bool send_query(const Options& options, const RunState& state) {
-  if ((options.ipc_versions & 2) != 0 && send_query_v2(options, state) == 1) return true;
-  return (options.ipc_versions & 1) != 0 && send_query_v1(options, state) == 1;
+  if ((options.ipc_versions & 2) != 0 && answered(state, send_query_v2(options, state))) {
+    return true;
+  }
+  return (options.ipc_versions & 1) != 0 && answered(state, send_query_v1(options, state));
+}
+
+// The longest the next wait for the reply may last; 0 once its deadline has
+// passed. Unsigned arithmetic keeps a wrap of the tick count harmless.
+std::uint32_t next_reply_wait(std::uint32_t deadline_ms, std::uint32_t start) {
+  if (deadline_ms == 0) return REPLY_POLL_MS;
+  const std::uint32_t elapsed = os::tick_count() - start;
+  if (elapsed >= deadline_ms) return 0;
+  return std::min(deadline_ms - elapsed, REPLY_POLL_MS);
 }
 
 }  // namespace
@@ -138,16 +155,26 @@ void connect_and_query(Options& options, RunState& state) {
 }
 
 // The service's reply is a sent message, handled inside the peek; a window
-// found gone after a peek that found nothing has left without replying.
-void run_message_loop(const RunState& state) {
+// found gone after a peek that found nothing has left without replying. A
+// failed retrieval ends the wait too: it is an error only while no list was
+// handled.
+void run_message_loop(const Options& options, const RunState& state) {
+  const std::uint32_t start = os::tick_count();
   for (;;) {
     if (!os::peek_message()) {
+      if (state.reply_handled) return;
       if (!os::window_exists(state.service_window)) fatal_exit(ERROR_SERVICE_CLOSED);
-      os::wait_message(REPLY_POLL_MS);
+      const std::uint32_t wait = next_reply_wait(options.reply_timeout, start);
+      if (wait == 0) fatal_exit(ERROR_NO_REPLY);
+      os::wait_message(wait);
       continue;
     }
     const int result = os::get_and_dispatch_message();
-    if (result == 0 || result == -1) return;
+    if (result == 0) return;
+    if (result < 0) {
+      if (!state.reply_handled) fatal_exit(ERROR_NO_REPLY);
+      return;
+    }
   }
 }
 

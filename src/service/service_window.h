@@ -21,8 +21,10 @@ void connect_and_query(Options& options, RunState& state);
 // exactly 1, else 0.
 int send_query_v1(const Options& options, const RunState& state);
 int send_query_v2(const Options& options, const RunState& state);
-// Until the reply has been handled; fatal error 11 when the service window
-// goes away before it.
-void run_message_loop(const RunState& state);
+// Until the reply has been handled. Called as soon as the query was
+// accepted: options.reply_timeout milliseconds from then (0: no bound) the
+// wait ends with fatal error 12, as does a failed message retrieval before
+// any reply; fatal error 11 when the service window goes away before it.
+void run_message_loop(const Options& options, const RunState& state);
 
 }  // namespace qz

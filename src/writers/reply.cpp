@@ -15,6 +15,12 @@ namespace qz {
 
 namespace {
 
+// The run's output is complete: the loop may end, whatever the service does next.
+void end_reply(RunState& state) {
+  state.reply_handled = true;
+  os::post_quit();
+}
+
 void write_count_line(RunState& state, std::uint32_t count) {
   write_unsigned(state, count);
   write_text(state, u"\r\n");
@@ -31,7 +37,7 @@ void handle_list_v2(const Options& options, RunState& state, const os::CopyData&
   } else {
     write_rows(options, state, list, 0, list.items_in_bounds);
   }
-  os::post_quit();
+  end_reply(state);
 }
 
 void print_result_list_v1(const Options& options, RunState& state, const std::byte* data,
@@ -42,7 +48,7 @@ void print_result_list_v1(const Options& options, RunState& state, const std::by
   } else {
     write_v1_items(options, state, list);
   }
-  os::post_quit();
+  end_reply(state);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-"""The built program as a file: its format, the DLLs it needs and its version resource.
+"""The built program as a file: its format, stack, the DLLs it needs and its version resource.
 
 qz.exe is a 32-bit program that may use 4 GB of address space, qz64.exe a 64-bit one;
-both need no DLL beyond the system's and carry the project's version in their version
-resource and manifest, the 64-bit one saying so in its descriptions.
+both reserve stack room for the largest reply they take, need no DLL beyond the
+system's and carry the project's version in their version resource and manifest,
+the 64-bit one saying so in its descriptions.
 
 QZ_PROGRAM_EXE is the program, QZ_PROGRAM_BITS 32 or 64, QZ_VERSION the project's
 version, QZ_OBJDUMP and QZ_WINDRES the toolchain's tools.
@@ -49,6 +50,17 @@ class ProgramFile(unittest.TestCase):
         self.assertEqual(self.header("Magic"), magic)
         characteristics = self.headers.split("Characteristics", 1)[1].split("\n\n", 1)[0]
         self.assertIn("large address aware", characteristics)
+
+    def test_stack_reserve_holds_the_largest_reply(self):
+        # Wine unpacks a received reply onto the main thread's stack. The
+        # reserve is address space only: what is committed at once stays small.
+        reserve = int(self.header("SizeOfStackReserve"), 16)
+        if BITS == 64:
+            self.assertGreater(reserve, 0xFFFFFFFF, "a reply of any 32-bit byte count")
+        else:
+            self.assertGreater(reserve, 512 << 20, "replies of 512 MiB")
+            self.assertLess(reserve, 1 << 30, "Wine does not start a 32-bit program reserving 1 GiB")
+        self.assertLessEqual(int(self.header("SizeOfStackCommit"), 16), 64 << 10)
 
     def test_only_system_dlls(self):
         dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", self.headers)}

@@ -63,6 +63,8 @@ struct SentMessage {
 // A message waiting in the thread's queue.
 struct QueuedMessage {
   bool quit = false;
+  // Not 0: GetMessageW fails with this result when it reaches the entry.
+  int failure = 0;
   os::WindowHandle to = 0;
   std::uintptr_t code = 0;
   std::vector<unsigned char> payload;
@@ -211,6 +213,8 @@ std::intptr_t deliver_copy_data(os::WindowHandle to, std::uintptr_t code,
                                 const std::vector<unsigned char>& payload);
 // Queues a WM_COPYDATA for the message loop to dispatch.
 void post_copy_data(os::WindowHandle to, std::uintptr_t code, std::vector<unsigned char> payload);
+// Queues a failure of message retrieval: GetMessageW returns `result` there.
+void post_get_message_failure(int result);
 
 // A key-press record (and optionally its release after it).
 os::InputRecord key_down(std::uint16_t virtual_key);

@@ -65,6 +65,12 @@ void post_copy_data(os::WindowHandle to, std::uintptr_t code, std::vector<unsign
   state().queue.push_back(std::move(message));
 }
 
+void post_get_message_failure(int result) {
+  QueuedMessage message;
+  message.failure = result;
+  state().queue.push_back(std::move(message));
+}
+
 }  // namespace fake
 
 namespace os {
@@ -137,6 +143,7 @@ int get_and_dispatch_message() {
   fake::QueuedMessage message = std::move(queue.front());
   queue.pop_front();
   if (message.quit) return 0;
+  if (message.failure != 0) return message.failure;
   fake::call_with_copy(message.to, 0, message.code, message.payload);
   return 1;
 }

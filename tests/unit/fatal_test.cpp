@@ -55,6 +55,7 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
       {9, "Error 9: Failed to save settings.\r\n", false},
       {10, "Error 10: Failed to write output file.\r\n", false},
       {11, "Error 11: Velmora IPC window closed before replying.\r\n", false},
+      {12, "Error 12: Velmora IPC reply did not arrive.\r\n", false},
   };
   const std::string help = golden::read("help.txt");
   ASSERT_FALSE(help.empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ class WaitLoop : public testing::Test {
 
   void SetUp() override {
     fake::reset();
+    state.reply_handled = false;
     state.reply_window = 0x4242;
     options.columns.ids[0] = COLUMN_FILENAME;
     options.columns.count = 1;
@@ -362,12 +364,54 @@ TEST_F(WaitLoop, ProbesWithoutTimeOutAndOnlyForVfl) {
   }
 }
 
+// A service may send its list from inside the query's handling and end
+// before the send returns: the send fails, yet the query was answered.
+TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
+  struct Case {
+    std::uint32_t mask;
+    std::uint32_t timeout;
+    Trace expected;
+  } cases[] = {
+      {0xFFFFFFFF, 0, {"0 v2"}},
+      {0xFFFFFFFF, 1000, {"0 status 0", "0 status 1", "0 v2"}},
+      {1, 0, {"0 v1"}},
+      {1, 50, {"0 status 0", "0 status 1", "0 v1"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    trace.clear();
+    probe_console(state);
+    create_reply_window(state, reply);
+    options.get_result_count = 1;
+    options.ipc_versions = c.mask;
+    options.timeout = c.timeout;
+    add_service([this](const std::string& what) -> std::intptr_t {
+      if (what != "v2" && what != "v1") return 0;
+      std::vector<unsigned char> list(what == "v2" ? 20 : 28, 0);
+      list[what == "v2" ? 0 : 8] = 3;  // total_results
+      fake::deliver_copy_data(state.reply_window, what == "v2" ? REPLY_LIST_V2 : REPLY_LIST_V1,
+                              list);
+      return 0;
+    });
+    connect_and_query(options, state);
+    run_message_loop(options, state);
+    flush_output(state);
+    EXPECT_EQ(trace, c.expected) << c.mask << " " << c.timeout;
+    EXPECT_EQ(fake::state().stdout_bytes, "3\r\n") << c.mask;
+    EXPECT_EQ(fake::state().stderr_bytes, "") << c.mask;
+    EXPECT_TRUE(fake::state().exits.empty()) << c.mask;
+    EXPECT_TRUE(fake::state().sleeps.empty()) << c.mask;
+  }
+}
+
 // ---- the message loop ------------------------------------------------------
 
 class MessageLoop : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
+    // The cases of one test share the fixture's state.
+    state.reply_handled = false;
     probe_console(state);
     options.get_result_count = 1;
     create_reply_window(state, reply);
@@ -387,7 +431,7 @@ class MessageLoop : public testing::Test {
 TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
   os::post_quit();
   fake::post_copy_data(state.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
-  run_message_loop(state);
+  run_message_loop(options, state);
   // The list behind the quit message is never handled.
   EXPECT_EQ(fake::state().queue.size(), 1u);
   EXPECT_EQ(fake::state().quit_posts, 1u);
@@ -398,7 +442,7 @@ TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
   list[0] = 3;  // total_results
   fake::post_copy_data(state.reply_window, 5, {1, 2, 3});
   fake::post_copy_data(state.reply_window, REPLY_LIST_V2, list);
-  run_message_loop(state);
+  run_message_loop(options, state);
   flush_output(state);
   EXPECT_EQ(fake::state().stdout_bytes, "3\r\n");
   EXPECT_TRUE(fake::state().queue.empty());
@@ -406,7 +450,7 @@ TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
 
 TEST_F(MessageLoop, WaitsWhileNoReplyHasCome) {
   fake::post_copy_data(state.reply_window, 5, {});
-  EXPECT_THROW(run_message_loop(state), fake::WouldBlock);
+  EXPECT_THROW(run_message_loop(options, state), fake::WouldBlock);
   EXPECT_EQ(fake::state().quit_posts, 0u);
 }
 
@@ -436,17 +480,99 @@ TEST_F(MessageLoop, TheServiceIsLookedForFourTimesASecondUntilTheReply) {
     };
     const std::uint32_t start = s.ticks;
     if (c.reply) {
-      run_message_loop(state);
+      run_message_loop(options, state);
       flush_output(state);
       EXPECT_EQ(s.stdout_bytes, "3\r\n") << c.what;
       EXPECT_TRUE(s.exits.empty()) << c.what;
     } else {
-      EXPECT_EQ(exit_code_of([&] { run_message_loop(state); }), 11u) << c.what;
+      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), 11u) << c.what;
       EXPECT_EQ(s.stderr_bytes, "Error 11: Velmora IPC window closed before replying.\r\n");
       EXPECT_EQ(s.stdout_bytes, "") << c.what;
     }
     EXPECT_EQ(s.message_waits, std::vector<std::uint32_t>(c.at_wait, 250)) << c.what;
     EXPECT_EQ(s.ticks - start, c.at_wait * 250) << c.what;
+  }
+}
+
+// The deadline counts from the loop's start, the moment the query was
+// accepted; the looks for the service's window go on beside it.
+TEST_F(MessageLoop, TheReplyDeadline) {
+  struct Case {
+    const char* what;
+    std::uint32_t deadline;
+    std::uint32_t start;
+    std::uint32_t reply_at_wait;  // 0: never
+    std::vector<std::uint32_t> waits;
+    std::uint32_t exit;  // 0: the reply was taken
+  };
+  using W = std::vector<std::uint32_t>;
+  const Case cases[] = {
+      {"no reply within a second", 1000, 1000, 0, W{250, 250, 250, 250}, 12},
+      {"a deadline between two looks", 600, 1000, 0, W{250, 250, 100}, 12},
+      {"a deadline shorter than a look", 100, 1000, 0, W{100}, 12},
+      {"one millisecond", 1, 1000, 0, W{1}, 12},
+      {"the tick count wraps meanwhile", 600, 0xFFFFFF00u, 0, W{250, 250, 100}, 12},
+      {"a reply in the last wait before the deadline", 600, 1000, 3, W{250, 250, 100}, 0},
+      {"a reply long before the deadline", 60000, 1000, 2, W{250, 250}, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    auto& s = fake::state();
+    s.ticks = c.start;
+    options.reply_timeout = c.deadline;
+    s.message_waits_allowed = 1000;
+    s.on_message_wait = [&] {
+      if (s.message_waits.size() == c.reply_at_wait) {
+        fake::post_copy_data(state.reply_window, REPLY_LIST_V2, count_list());
+      }
+    };
+    if (c.exit == 0) {
+      run_message_loop(options, state);
+      flush_output(state);
+      EXPECT_EQ(s.stdout_bytes, "3\r\n") << c.what;
+      EXPECT_TRUE(s.exits.empty()) << c.what;
+    } else {
+      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), c.exit) << c.what;
+      EXPECT_EQ(s.stderr_bytes, "Error 12: Velmora IPC reply did not arrive.\r\n") << c.what;
+      EXPECT_EQ(s.stdout_bytes, "") << c.what;
+    }
+    EXPECT_EQ(s.message_waits, c.waits) << c.what;
+  }
+}
+
+TEST_F(MessageLoop, AServiceGoneBeforeTheDeadlineIsStillErrorEleven) {
+  auto& s = fake::state();
+  options.reply_timeout = 5000;
+  s.message_waits_allowed = 1000;
+  s.on_message_wait = [&] {
+    if (s.message_waits.size() == 2) fake::remove_window(state.service_window);
+  };
+  EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), 11u);
+  EXPECT_EQ(s.message_waits, (std::vector<std::uint32_t>{250, 250}));
+}
+
+// Any negative result of GetMessageW ends the wait: before a reply it is an
+// error, after one the run has all its output and ends as on the quit message.
+TEST_F(MessageLoop, FailedRetrievalEndsTheWait) {
+  for (int failure : {-1, -2, -1000, std::numeric_limits<int>::min()}) {
+    for (bool after_reply : {false, true}) {
+      SetUp();
+      auto& s = fake::state();
+      if (after_reply) fake::post_copy_data(state.reply_window, REPLY_LIST_V2, count_list());
+      fake::post_get_message_failure(failure);
+      if (after_reply) {
+        run_message_loop(options, state);
+        flush_output(state);
+        EXPECT_EQ(s.stdout_bytes, "3\r\n") << failure;
+        EXPECT_TRUE(s.exits.empty()) << failure;
+        // The failure came first: the quit message behind it was not needed.
+        EXPECT_EQ(s.queue.size(), 1u) << failure;
+      } else {
+        EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), 12u) << failure;
+        EXPECT_EQ(s.stderr_bytes, "Error 12: Velmora IPC reply did not arrive.\r\n") << failure;
+        EXPECT_EQ(s.stdout_bytes, "") << failure;
+      }
+    }
   }
 }
 

@@ -68,6 +68,16 @@ TEST_F(SettingsTest, SavingTheDefaultsWritesAll23KeysInOrder) {
   EXPECT_EQ(fake::state().profiles.begin()->first, kIni);
 }
 
+// The reply deadline is for one run: a script sets it where it needs it.
+TEST_F(SettingsTest, TheReplyDeadlineIsNotSaved) {
+  ASSERT_TRUE(save_settings_file(options));
+  const std::vector<std::string> defaults = fake::state().profile_writes;
+  SetUp();
+  options.reply_timeout = 500;
+  ASSERT_TRUE(save_settings_file(options));
+  EXPECT_EQ(fake::state().profile_writes, defaults);
+}
+
 TEST_F(SettingsTest, ListsAndSignedValuesAreSavedInTheirForms) {
   add_column(options.columns, COLUMN_NAME);
   add_column(options.columns, COLUMN_SIZE);

@@ -56,6 +56,10 @@ const OptionSpec kOptions[] = {
     {L"--reply-delay", true,
      [](Config& c, const std::wstring& v) { return parse_u32(v, c.reply_delay); }},
     {L"--no-reply", false, [](Config& c, const std::wstring&) { return c.no_reply = true; }},
+    {L"--exit-after-reply", false,
+     [](Config& c, const std::wstring&) { return c.exit_after_reply = true; }},
+    {L"--rows", true,
+     [](Config& c, const std::wstring& v) { return c.has_rows = parse_u32(v, c.rows); }},
     {L"--unrelated-first", false,
      [](Config& c, const std::wstring&) { return c.unrelated_first = true; }},
     {L"--malformed", true,
@@ -104,6 +108,10 @@ bool parse_command_line(Config& config, std::wstring& error) {
   }
   if (!config.fixture.empty() && !config.folder.empty()) {
     error = L"--fixture and --folder exclude each other";
+    return false;
+  }
+  if (config.has_rows && !config.malformed.empty()) {
+    error = L"--rows and --malformed exclude each other";
     return false;
   }
   return true;

@@ -24,6 +24,9 @@ struct Config {
   bool reply_after_return = false;
   std::uint32_t reply_delay = 0;
   bool no_reply = false;
+  bool exit_after_reply = false;
+  bool has_rows = false;
+  std::uint32_t rows = 0;
   bool unrelated_first = false;
   std::wstring malformed;
   bool has_exit_after = false;

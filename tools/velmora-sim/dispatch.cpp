@@ -5,6 +5,7 @@
 #include "matching.h"
 #include "search.h"
 #include "service.h"
+#include "synthetic_rows.h"
 
 namespace sim {
 
@@ -62,10 +63,28 @@ void deliver(const Service& service, HWND self, const PendingReply& reply) {
     SendMessageW(reply.target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
                  reinterpret_cast<LPARAM>(&other));
   }
-  COPYDATASTRUCT list{reply.reply_id, static_cast<DWORD>(reply.list.size()),
-                      const_cast<unsigned char*>(reply.list.data())};
+  COPYDATASTRUCT list{reply.reply_id, static_cast<DWORD>(reply.list->size()),
+                      const_cast<unsigned char*>(reply.list->data())};
   SendMessageW(reply.target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
                reinterpret_cast<LPARAM>(&list));
+  // A service that ends between its list and the return of the query's send.
+  if (service.config.exit_after_reply) ExitProcess(0);
+}
+
+SharedList build_synthetic_reply(Service& service, const COPYDATASTRUCT& m, const QueryMessage& q,
+                                 int version) {
+  // The reply window's handle differs from run to run; the list does not.
+  std::string key(1, static_cast<char>(version));
+  key.append(static_cast<const char*>(m.lpData) + 4, m.cbData - 4);
+  if (service.synthetic_list && key == service.synthetic_query) return service.synthetic_list;
+  service.synthetic_list.reset();
+  const Query query = parse_query(q.text, q.search_flags);
+  SyntheticQuery synthetic{service.config.rows,         &query,        q.request_flags,
+                           version == 2 ? q.offset : 0, q.max_results, version == 2 ? q.sort : 1};
+  service.synthetic_list = std::make_shared<const Bytes>(version == 2 ? build_rows_v2(synthetic)
+                                                                      : build_rows_v1(synthetic));
+  service.synthetic_query = std::move(key);
+  return service.synthetic_list;
 }
 
 Bytes build_reply(const Service& service, const QueryMessage& q, int version) {
@@ -98,8 +117,10 @@ LRESULT handle_query(Service& service, HWND self, const COPYDATASTRUCT& m, int v
                  (version == 2 && config.refuse_v2) || (version == 1 && config.refuse_v1);
   LRESULT result = refused ? 0 : config.answer;
   if (result == 1 && !config.no_reply) {
-    PendingReply reply{window_from_wire(q.reply_window), q.reply_id,
-                       build_reply(service, q, version)};
+    SharedList list = config.has_rows
+                          ? build_synthetic_reply(service, m, q, version)
+                          : std::make_shared<const Bytes>(build_reply(service, q, version));
+    PendingReply reply{window_from_wire(q.reply_window), q.reply_id, std::move(list)};
     if (config.reply_delay > 0) {
       service.pending.push_back(std::move(reply));
       SetTimer(self, REPLY_DELAY_TIMER, config.reply_delay, nullptr);

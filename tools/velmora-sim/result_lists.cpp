@@ -12,15 +12,6 @@ void put_u64(Bytes& out, std::uint64_t value) {
   put_u32(out, static_cast<std::uint32_t>(value >> 32));
 }
 
-void put_units(Bytes& out, std::wstring_view text) {
-  for (wchar_t c : text) {
-    out.push_back(static_cast<unsigned char>(c & 0xFF));
-    out.push_back(static_cast<unsigned char>(c >> 8));
-  }
-  out.push_back(0);
-  out.push_back(0);
-}
-
 void put_text(Bytes& out, std::wstring_view text) {
   put_u32(out, static_cast<std::uint32_t>(text.size()));
   put_units(out, text);
@@ -74,6 +65,22 @@ const std::wstring& item_name(const ListInput& in, std::size_t index) {
 
 }  // namespace
 
+void put_units(Bytes& out, std::wstring_view text) {
+  for (wchar_t c : text) {
+    out.push_back(static_cast<unsigned char>(c & 0xFF));
+    out.push_back(static_cast<unsigned char>(c >> 8));
+  }
+  out.push_back(0);
+  out.push_back(0);
+}
+
+void put_values(Bytes& out, const Hit& hit, const ListInput& in, const std::wstring& name) {
+  for (int shift = 0; shift < 32; ++shift) {
+    const std::uint32_t bit = 1u << shift;
+    if (in.request_flags & bit) put_value(out, bit, hit, in, name);
+  }
+}
+
 void put_u32(Bytes& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8)
     out.push_back(static_cast<unsigned char>(value >> shift));
@@ -95,11 +102,7 @@ Bytes build_list_v2(const ListInput& in) {
   std::size_t size = kHeaderV2;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     Bytes block;
-    for (int shift = 0; shift < 32; ++shift) {
-      const std::uint32_t bit = 1u << shift;
-      if (in.request_flags & bit) put_value(block, bit, hits[i], in, item_name(in, i));
-    }
-    if (size + kItemV2 + block.size() > kMaxListBytes) break;
+    put_values(block, hits[i], in, item_name(in, i));
     size += kItemV2 + block.size();
     blocks.push_back(std::move(block));
   }
@@ -122,15 +125,9 @@ Bytes build_list_v2(const ListInput& in) {
 
 Bytes build_list_v1(const ListInput& in) {
   const std::vector<Hit>& hits = in.result->hits;
-  std::size_t count = 0, size = kHeaderV1;
+  const std::size_t count = hits.size();
   std::uint32_t folders = 0;
-  for (; count < hits.size(); ++count) {
-    std::size_t item =
-        kItemV1 + 2 * (hits[count].entry->path.size() + item_name(in, count).size()) + 4;
-    if (size + item > kMaxListBytes) break;
-    size += item;
-    folders += hits[count].entry->folder ? 1 : 0;
-  }
+  for (const Hit& hit : hits) folders += hit.entry->folder ? 1 : 0;
   Bytes out;
   put_u32(out, folders);
   put_u32(out, static_cast<std::uint32_t>(count) - folders);

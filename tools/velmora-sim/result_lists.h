@@ -25,10 +25,6 @@ inline constexpr std::uint32_t REQUEST_KNOWN = 0xFFFF;
 // The text values among the request bits.
 inline constexpr std::uint32_t REQUEST_TEXTS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0xE000;
 
-// A cross-process WM_COPYDATA under Wine fails near 2 MB: items that would
-// pass this are left out of the list (total_results still counts them).
-inline constexpr std::size_t kMaxListBytes = 1900000;
-
 struct ListInput {
   const SearchResult* result;
   const Query* query;
@@ -45,6 +41,11 @@ Bytes build_list_v2(const ListInput& input);
 // Header with total_results at 8 and item_count at 20; items (flags,
 // name_offset, path_offset) at 28; each item's path and name after them.
 Bytes build_list_v1(const ListInput& input);
+
+// One item's data block: its values in ascending bit order of the request.
+void put_values(Bytes& out, const Hit& hit, const ListInput& in, const std::wstring& name);
+// A version-1 item's texts: the path, then the name, each with its terminator.
+void put_units(Bytes& out, std::wstring_view text);
 
 void put_u32(Bytes& out, std::uint32_t value);
 void set_u32(Bytes& out, std::size_t at, std::uint32_t value);

@@ -166,13 +166,36 @@ class Layouts(SimCase):
             at = name_at + len(units(name))
         self.assertEqual(got, header + items + data)
 
-    def test_lists_stay_below_the_copy_limit(self):
+    def test_lists_hold_every_match_past_two_megabytes(self):
         names = ["%05d" % i + "n" * 145 for i in range(8000)]
         sim = Service(self, fixture=["F\tD:\\\t%s\t1\t1\t1\t1\t32\t0\t1\t1" % n for n in names])
         out = sim.client("query2", 0, 0, 0xFFFFFFFF, 0x1, 1, "", decode=True)
-        # Header 20 bytes, then 8 + 4 + 300 + 2 bytes per item.
-        self.assertIn("reply dwdata=1 cbdata=%d\ntotal=8000 count=6050 " % (20 + 6050 * 314), out)
-        self.assertIn(" name=%s\n" % names[6049], out)
+        # Header 20 bytes, then 8 + 4 + 300 + 2 bytes per item: 2.5 MB.
+        self.assertIn("reply dwdata=1 cbdata=%d\ntotal=8000 count=8000 " % (20 + 8000 * 314), out)
+        self.assertIn(" name=%s\n" % names[7999], out)
+
+    def test_synthetic_rows_follow_their_rule(self):
+        epoch = 133500000000000000
+        sim = Service(self, "--rows", "10000001")
+        # Version 2, name, filename, size, date modified; the last two rows.
+        got = hex_of(sim.client("query2", 0, 9999999, 5, 0x55, 1, "ignored"))
+        blocks = [text_value(name) + text_value("C:\\q\\" + name) + u64(i) + u64(epoch + i * 10**7)
+                  for i, name in ((9999999, "r9999999.txt"), (10000000, "r10000000.txt"))]
+        header = u32(10000001) + u32(2) + u32(9999999) + u32(0x55) + u32(1)
+        first = 20 + 2 * 8
+        items = u32(0) + u32(first) + u32(0) + u32(first + len(blocks[0]))
+        self.assertEqual(got, header + items + b"".join(blocks))
+        # Version 1 from the first row, the maximum cutting it.
+        got = hex_of(sim.client("query1", 0, 2, "ignored"))
+        header = u32(0) + u32(2) + u32(10000001) + u32(0) + u32(0) + u32(2) + u32(0)
+        at = 28 + 2 * 12
+        items, data = b"", b""
+        for name in ("r0000000.txt", "r0000001.txt"):
+            name_at = at + len(units("C:\\q"))
+            items += u32(0) + u32(name_at) + u32(at)
+            data += units("C:\\q") + units(name)
+            at = name_at + len(units(name))
+        self.assertEqual(got, header + items + data)
 
     def test_replies_carry_the_query_reply_id_and_are_counted_in_total(self):
         sim = Service(self)

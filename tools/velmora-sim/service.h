@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "args.h"
@@ -18,10 +20,13 @@ namespace sim {
 inline constexpr UINT WM_SEND_REPLY = WM_APP + 1;
 inline constexpr UINT_PTR REPLY_DELAY_TIMER = 2;
 
+// Shared: a synthetic list is kept for the next query that asks the same.
+using SharedList = std::shared_ptr<const Bytes>;
+
 struct PendingReply {
   HWND target;
   ULONG_PTR reply_id;
-  Bytes list;
+  SharedList list;
 };
 
 struct Service {
@@ -33,6 +38,10 @@ struct Service {
   std::uint32_t queries = 0;
   std::deque<PendingReply> pending;
   bool exit_when_sent = false;
+  // The last synthetic list and the query it answered (version and payload),
+  // so that repeated runs time the transport, not the building of the list.
+  std::string synthetic_query;
+  SharedList synthetic_list;
 };
 
 // Creates the window, writes the ready file and runs the message loop until

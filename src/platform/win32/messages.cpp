@@ -13,7 +13,7 @@ bool peek_message() {
 int get_and_dispatch_message() {
   MSG msg;
   const BOOL result = GetMessageW(&msg, nullptr, 0, 0);
-  if (result != 0 && result != -1) {
+  if (result > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

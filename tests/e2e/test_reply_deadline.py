@@ -1,0 +1,76 @@
+"""The wait for the reply: its deadline, and a service that ends once it has replied."""
+
+import time
+
+from qz_e2e import QzTestCase, entry
+
+FIXTURE = [entry("C:\\data", "abc.txt"), entry("C:\\data", "abd.txt")]
+ROWS = b"C:\\data\\abc.txt\r\nC:\\data\\abd.txt\r\n"
+ERROR_12 = b"Error 12: Velmora IPC reply did not arrive.\r\n"
+STATUS = "ESC=Quit; Up,Down,Left,Right,Page Up,Page Down,Home,End=Scroll"
+HUNDRED = [entry("C:\\data", "item%03d.txt" % i) for i in range(100)]
+EXITED = "[exit 0]"
+
+
+class ReplyDeadline(QzTestCase):
+    def timed(self, *args):
+        start = time.monotonic()
+        result = self.run_qz(*args)
+        return result, time.monotonic() - start
+
+    def test_a_service_that_never_replies_gives_error_12(self):
+        sim = self.start_sim(FIXTURE, "--no-reply")
+        for args in (("-reply-timeout", "700", "ab"),
+                     ("-timeout", "2000", "-replytimeout", "700", "ab")):
+            with self.subTest(args=args):
+                sim.mark()
+                result, took = self.timed(*args)
+                self.assertRun(result, code=12, stdout=b"", stderr=ERROR_12)
+                # One query, accepted, and no other after the deadline.
+                self.assertEqual([q[2] for q in sim.queries()], [1])
+                self.assertGreaterEqual(took, 0.7)
+
+    def test_a_reply_before_the_deadline_is_taken(self):
+        # The deadline counts from the acceptance: a second later the list
+        # comes, well within two and a half.
+        for options in (("--reply-delay", "1000"), ("--reply-delay", "1000", "--exit-after", "1")):
+            with self.subTest(options=options):
+                self.start_sim(FIXTURE, *options, name="sim%d" % len(options))
+                result, took = self.timed("-reply-timeout", "2500", "ab")
+                self.assertRun(result, code=0, stdout=ROWS)
+                self.assertGreaterEqual(took, 1.0)
+
+    def test_a_reply_after_the_deadline_is_too_late(self):
+        self.start_sim(FIXTURE, "--reply-delay", "3000")
+        self.assertRun(self.run_qz("-reply-timeout", "500", "ab"), code=12, stdout=b"",
+                       stderr=ERROR_12)
+
+    def test_the_deadline_is_not_saved(self):
+        self.assertRun(self.run_qz("-reply-timeout", "500", "-save-settings"), code=0,
+                       stdout=b"Settings saved.\r\n")
+        self.assertNotIn(b"reply", self.read_file("qz.ini").lower())
+
+
+class ServiceEndsAfterReplying(QzTestCase):
+    """The service sends the list from inside the query's handling and ends before
+    the query's send returns: the send fails, yet every row was written."""
+
+    def test_redirected_output_ends_without_error(self):
+        for index, args in enumerate((("ab",), ("-timeout", "2000", "ab"), ("-ipc1", "ab"),
+                                      ("-reply-timeout", "5000", "ab"))):
+            with self.subTest(args=args):
+                self.start_sim(FIXTURE, "--exit-after-reply", name="sim%d" % index)
+                self.assertRun(self.run_qz(*args), code=0, stdout=ROWS)
+
+    def test_the_service_ends_while_the_user_pages(self):
+        sim = self.start_sim(HUNDRED)
+        term = self.start_terminal("-pause")
+        term.wait_for(lambda lines: lines[0].rstrip() == "C:\\data\\item000.txt"
+                      and lines[24].rstrip() == STATUS, "the first page")
+        sim.stop()
+        term.keys("Down")
+        term.wait_for(lambda lines: lines[0].rstrip() == "C:\\data\\item001.txt",
+                      "the page scrolled after the service ended")
+        term.keys("Escape")
+        lines = term.wait_for(lambda s: any(EXITED in line for line in s), "the end of the run")
+        self.assertNotIn("Error", "\n".join(lines))
