@@ -25,7 +25,7 @@ struct Prepared {
   qz::RunState state;
 };
 
-std::unique_ptr<Prepared> prepare(std::int32_t format, std::initializer_list<std::uint32_t> ids,
+std::unique_ptr<Prepared> prepare(qz::OutputFormat format, std::initializer_list<std::uint32_t> ids,
                                   bool highlight) {
   fake::reset();
   fake::state().stdout_bytes.reserve(SINK_BYTES);
@@ -37,17 +37,17 @@ std::unique_ptr<Prepared> prepare(std::int32_t format, std::initializer_list<std
   o.highlight = highlight;
   o.output_format = format;
   qz::finalise_default_and_highlight(o);
-  if (format != qz::OUTPUT_CONSOLE) {
+  if (qz::format_info(format).exported) {
     qz::export_open(state, u"C:\\out\\bench");
     fake::state().files["C:\\out\\bench"].bytes.reserve(SINK_BYTES);
     qz::finalise_for_export(o);
-    qz::export_start(state, qz::export_code_page(o.output_format));
+    qz::export_start(state, qz::format_info(o.output_format).file_code_page);
     qz::export_format_setup(o, state);
   }
   return run;
 }
 
-void rows(benchmark::State& state, const bench::ListBytes& bytes, std::int32_t format,
+void rows(benchmark::State& state, const bench::ListBytes& bytes, qz::OutputFormat format,
           std::initializer_list<std::uint32_t> ids, bool highlight = false) {
   const qz::ResultListV2 list = bench::open(bytes);
   for (auto _ : state) {
@@ -65,7 +65,7 @@ void rows(benchmark::State& state, const bench::ListBytes& bytes, std::int32_t f
 }
 
 void BM_WriteRows(benchmark::State& state) {
-  const auto format = static_cast<std::int32_t>(state.range(0));
+  const auto format = static_cast<qz::OutputFormat>(state.range(0));
   rows(state, bench::narrow_list(), format,
        {qz::COLUMN_FILENAME, qz::COLUMN_SIZE, qz::COLUMN_DATE_MODIFIED});
 }

@@ -24,7 +24,7 @@ bool is_export(const Case& c) {
   return c.kind == Kind::CSV_EXPORT || c.kind == Kind::TXT_EXPORT || c.kind == Kind::JSON_EXPORT;
 }
 
-std::int32_t export_format(const Case& c) {
+qz::OutputFormat export_format(const Case& c) {
   switch (c.kind) {
     case Kind::CSV_EXPORT:
       return qz::OUTPUT_CSV;
@@ -58,7 +58,7 @@ std::unique_ptr<Prepared> prepared_run(const Case& c, const std::wstring& path) 
     o.output_format = export_format(c);
     qz::export_open(state, reinterpret_cast<const char16_t*>(path.c_str()));
     qz::finalise_for_export(o);
-    qz::export_start(state, qz::export_code_page(o.output_format));
+    qz::export_start(state, qz::format_info(o.output_format).file_code_page);
     qz::export_format_setup(o, state);
   }
   return run;

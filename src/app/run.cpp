@@ -7,6 +7,7 @@
 #include "cmdline/tokenizer.h"
 #include "model/column_rules.h"
 #include "model/fatal.h"
+#include "model/formats.h"
 #include "model/options.h"
 #include "model/run_state.h"
 #include "model/search_text.h"
@@ -82,9 +83,10 @@ bool finalise(Options& options, RunState& state) {
   }
   finalise_default_and_highlight(options);
   terminate_search_text(options);
-  if (options.output_format != OUTPUT_CONSOLE) {
+  const FormatInfo& format = format_info(options.output_format);
+  if (format.exported) {
     finalise_for_export(options);
-    export_start(state, export_code_page(options.output_format));
+    export_start(state, format.file_code_page);
     export_format_setup(options, state);
   }
   wrap_filters(options);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/columns.h"
+#include "model/formats.h"
 
 namespace qz {
 
@@ -45,7 +46,7 @@ struct Options {
   std::uint32_t size_format = 1;
   std::uint32_t date_format = 0;
   std::uint32_t pause = 0;
-  std::int32_t output_format = OUTPUT_CONSOLE;
+  OutputFormat output_format = OUTPUT_CONSOLE;
 
   ColumnList columns;
   std::array<std::int32_t, COLUMN_COUNT> column_widths = default_column_widths;

@@ -8,6 +8,7 @@
 #include "base/text_ops.h"
 #include "model/columns.h"
 #include "model/fatal.h"
+#include "model/formats.h"
 #include "model/options.h"
 #include "model/run_state.h"
 #include "wire/query.h"
@@ -128,7 +129,7 @@ void connect_and_query(Options& options, RunState& state) {
       continue;
     }
     if (!probes_done) {
-      if (options.output_format == OUTPUT_VFL) send_field_probes(options, state);
+      if (format_info(options.output_format).vfl_probes) send_field_probes(options, state);
       probes_done = true;
     }
     if (send_query(options, state)) return;

@@ -7,6 +7,7 @@
 
 #include "base/json_text.h"
 #include "model/columns.h"
+#include "model/formats.h"
 #include "model/options.h"
 #include "model/run_state.h"
 #include "sinks/byte_row.h"
@@ -19,8 +20,6 @@
 namespace qz {
 namespace {
 
-constexpr std::u16string_view VFL_HEADER =
-    u"Filename,Size,Date Modified,Date Created,Attributes\r\n";
 constexpr std::uint32_t FOLDER_ATTRIBUTES = 16;
 // Quoted fields up to this many units are built on the stack.
 constexpr std::size_t QUOTED_STACK_UNITS = 1024;
@@ -54,14 +53,36 @@ void write_csv_header(const Options& options, RunState& state) {
   export_write(state, u"\r\n");
 }
 
-// Keeps the four value columns the user chose, behind the filename.
-void rebuild_vfl_columns(ColumnList& columns) {
+// The vfl columns keep the four value columns the user chose, behind the
+// filename.
+void set_up_columns(ColumnList& columns, FormatColumns kind) {
   ColumnList rebuilt;
   rebuilt.ids[rebuilt.count++] = COLUMN_FILENAME;
-  for (std::uint32_t id : vfl_value_columns) {
-    if (find_column(columns, id) >= 0) rebuilt.ids[rebuilt.count++] = id;
+  switch (kind) {
+    case FormatColumns::AS_CHOSEN:
+      return;
+    case FormatColumns::VFL_FIELDS:
+      for (std::uint32_t id : vfl_value_columns) {
+        if (find_column(columns, id) >= 0) rebuilt.ids[rebuilt.count++] = id;
+      }
+      break;
+    case FormatColumns::FILENAME:
+      break;
   }
   columns = rebuilt;
+}
+
+void write_header(const Options& options, RunState& state, const FormatInfo& format) {
+  switch (format.header) {
+    case FormatHeader::NONE:
+      break;
+    case FormatHeader::COLUMN_NAMES:
+      write_csv_header(options, state);
+      break;
+    case FormatHeader::FIXED:
+      export_write(state, format.header_text);
+      break;
+  }
 }
 
 template <typename Sink>
@@ -166,42 +187,21 @@ void write_row(const Options& options, DateMemo& dates, Sink& sink, const Result
     case OUTPUT_JSON:
       write_json_row(sink, options.columns, list, values);
       break;
-    default:
+    case OUTPUT_CONSOLE:
+      // Console rows are the row writer's own.
       break;
   }
 }
 
 }  // namespace
 
-std::uint32_t export_code_page(std::int32_t output_format) {
-  return output_format == OUTPUT_M3U ? os::CP_ANSI : os::CP_UTF8_CODE;
-}
-
 void export_format_setup(Options& options, RunState& state) {
-  switch (options.output_format) {
-    case OUTPUT_CSV:
-      write_csv_header(options, state);
-      break;
-    case OUTPUT_VFL:
-      rebuild_vfl_columns(options.columns);
-      export_write(state, VFL_HEADER);
-      break;
-    case OUTPUT_TXT:
-    case OUTPUT_M3U:
-    case OUTPUT_M3U8:
-      options.columns = ColumnList{};
-      options.columns.ids[0] = COLUMN_FILENAME;
-      options.columns.count = 1;
-      break;
-    case OUTPUT_JSON:
-      // JSON is UTF-8 on standard output too, whatever the console's code page.
-      if (state.exporter.file.handle == os::INVALID_HANDLE) {
-        use_output_code_page(state, os::CP_UTF8_CODE);
-      }
-      break;
-    default:
-      break;
+  const FormatInfo& format = format_info(options.output_format);
+  if (format.stdout_utf8 && state.exporter.file.handle == os::INVALID_HANDLE) {
+    use_output_code_page(state, os::CP_UTF8_CODE);
   }
+  set_up_columns(options.columns, format.columns);
+  write_header(options, state, format);
 }
 
 void apply_field_probe(Options& options, int kind, bool available) {

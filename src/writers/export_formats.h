@@ -14,11 +14,7 @@ struct Options;
 struct ResultListV2;
 struct RunState;
 
-// The encoding of the format's file: the ANSI code page for M3U, UTF-8 for
-// the others.
-std::uint32_t export_code_page(std::int32_t output_format);
-
-// Header and column rebuild, after export_start; nothing for the console.
+// Columns and header as the format's row says, after export_start.
 void export_format_setup(Options& options, RunState& state);
 // The answer to the WM_USER 411 probe with this lParam (1, 4, 3, 6).
 void apply_field_probe(Options& options, int kind, bool available);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/formats.h"
 #include "model/options.h"
 #include "model/run_state.h"
 #include "sinks/console_text.h"
@@ -196,7 +197,7 @@ bool any_highlighted(const ColumnList& columns) {
 
 void write_one_row(const Options& options, RunState& state, const ResultListV2& list,
                    std::uint32_t index, bool try_bytes, std::u16string& scratch) {
-  if (options.output_format != OUTPUT_CONSOLE) {
+  if (format_info(options.output_format).exported) {
     write_export_row(options, state, list, index);
     return;
   }
@@ -208,7 +209,7 @@ void write_one_row(const Options& options, RunState& state, const ResultListV2& 
 // Rows can be formatted apart from their writing when they go as bytes into
 // redirected output or an export file's buffer.
 bool rows_go_as_bytes(const Options& options, RunState& state, bool try_bytes) {
-  if (options.output_format != OUTPUT_CONSOLE) return export_room(state).begin != nullptr;
+  if (format_info(options.output_format).exported) return export_room(state).begin != nullptr;
   return try_bytes && redirected_room(state).begin != nullptr;
 }
 
@@ -222,7 +223,7 @@ struct WorkerState {
 // A row on a worker: plain bytes, and never a text that must be copied.
 bool format_on_worker(const Options& options, const ConsoleState& console, const ResultListV2& list,
                       WorkerState& worker, std::uint32_t index, ByteRoom room, std::size_t& size) {
-  if (options.output_format != OUTPUT_CONSOLE) {
+  if (format_info(options.output_format).exported) {
     return export_row_as_bytes(options, worker.dates, list, index, room, size);
   }
   ItemValues values;
@@ -237,7 +238,7 @@ bool format_on_worker(const Options& options, const ConsoleState& console, const
 }
 
 void put_bytes(const Options& options, RunState& state, const char* bytes, std::size_t size) {
-  if (options.output_format != OUTPUT_CONSOLE) {
+  if (format_info(options.output_format).exported) {
     export_write_bytes(state, bytes, size);
   } else {
     write_redirected_bytes(state, bytes, size);
@@ -249,11 +250,8 @@ bool write_rows_on_workers(const Options& options, RunState& state, const Result
                            std::u16string& scratch) {
   const int workers = row_workers_for(count, options.row_workers);
   if (workers == 0 || !rows_go_as_bytes(options, state, try_bytes)) return false;
-  // Console rows and CSV format dates: the date order is asked here once,
-  // so that no worker asks it again.
-  const bool dated =
-      (options.output_format == OUTPUT_CONSOLE || options.output_format == OUTPUT_CSV) &&
-      shows_dates(options);
+  // The date order is asked here once, so that no worker asks it again.
+  const bool dated = format_info(options.output_format).locale_dates && shows_dates(options);
   if (dated) learn_date_order(options, state.dates);
   std::vector<WorkerState> workers_state(static_cast<std::size_t>(workers));
   std::vector<FormatRow> formats;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/formats.h"
 #include "model/options.h"
 #include "model/run_state.h"
 #include "platform/cpu.h"
@@ -132,9 +133,12 @@ void write_v1_items(const Options& options, RunState& state, const ResultListV1&
     const int workers = row_workers_for(list.items_in_bounds, options.row_workers);
     lines.by_path = order_by_path(list, workers > 1 ? workers - 1 : 0);
   }
-  if (options.output_format == OUTPUT_JSON) {
-    write_json_items(state, lines);
-    return;
+  switch (format_info(options.output_format).v1_lines) {
+    case V1Lines::JSON_OBJECTS:
+      write_json_items(state, lines);
+      return;
+    case V1Lines::PATHS:
+      break;
   }
   if (write_lines_on_workers(options, state, lines)) return;
   for (std::uint32_t position = 0; position < list.items_in_bounds; ++position) {

@@ -62,7 +62,7 @@ void choose_keys(fuzz::Choices& in) {
 
 void choose_options(fuzz::Choices& in, qz::Options& o) {
   const std::uint8_t mode = in.byte();
-  o.output_format = mode % 6;
+  o.output_format = static_cast<qz::OutputFormat>(mode % qz::FORMAT_COUNT);
   o.highlight = (mode >> 3) & 1;
   o.pause = (mode >> 4) & 1;
   o.get_result_count = (mode >> 5) & 1;
@@ -94,7 +94,7 @@ void finalise(qz::Options& o, qz::RunState& state, bool to_file) {
   if (o.output_format == qz::OUTPUT_CONSOLE) return;
   if (to_file) qz::export_open(state, u"C:\\work\\out.export");
   qz::finalise_for_export(o);
-  qz::export_start(state, qz::export_code_page(o.output_format));
+  qz::export_start(state, qz::format_info(o.output_format).file_code_page);
   qz::export_format_setup(o, state);
 }
 

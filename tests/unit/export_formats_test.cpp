@@ -57,11 +57,11 @@ class ExportFormatsTest : public ::testing::Test {
   void SetUp() override { fake::reset(); }
 
   // The run's export steps: file, buffer, set-up; rows; close.
-  void start(std::int32_t format, std::initializer_list<std::uint32_t> columns) {
+  void start(OutputFormat format, std::initializer_list<std::uint32_t> columns) {
     options.output_format = format;
     options.columns = columns_of(columns);
     export_open(state, FILE_NAME);
-    export_start(state, export_code_page(options.output_format));
+    export_start(state, format_info(options.output_format).file_code_page);
     export_format_setup(options, state);
   }
   std::string finish(ListBuilder builder = ListBuilder({})) {
@@ -70,7 +70,7 @@ class ExportFormatsTest : public ::testing::Test {
     export_close(state);
     return fake::state().files[FILE_KEY].bytes;
   }
-  std::string export_of(std::int32_t format, std::initializer_list<std::uint32_t> columns,
+  std::string export_of(OutputFormat format, std::initializer_list<std::uint32_t> columns,
                         std::initializer_list<std::uint32_t> requested,
                         const std::vector<Item>& items) {
     start(format, columns);
@@ -299,7 +299,7 @@ TEST_F(ExportFormatsTest, FieldProbesMoveTheirColumnOnANonZeroAnswer) {
 // ---- TXT, M3U, M3U8 ------------------------------------------------------------
 
 TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
-  for (std::int32_t format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (OutputFormat format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SCOPED_TRACE(format);
     fake::reset();
     options = Options{};
@@ -313,7 +313,7 @@ TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
 }
 
 TEST_F(ExportFormatsTest, PathFormatsOfNoResultsAreEmptyFiles) {
-  for (std::int32_t format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (OutputFormat format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SCOPED_TRACE(format);
     fake::reset();
     options = Options{};
@@ -426,7 +426,7 @@ TEST_F(ExportFormatsTest, JsonOnStandardOutputIsUtf8WhateverTheCodePage) {
   probe_console(state);
   options.output_format = OUTPUT_JSON;
   options.columns = columns_of({COLUMN_NAME});
-  export_start(state, export_code_page(options.output_format));
+  export_start(state, format_info(options.output_format).file_code_page);
   export_format_setup(options, state);
   Item item;
   item.text(COLUMN_NAME, u"\u00e9\u65e5");
@@ -441,7 +441,7 @@ TEST_F(ExportFormatsTest, OtherFormatsOnStandardOutputKeepTheConsoleCodePage) {
   fake::state().console_input_cp = 1252;
   probe_console(state);
   options.output_format = OUTPUT_TXT;
-  export_start(state, export_code_page(options.output_format));
+  export_start(state, format_info(options.output_format).file_code_page);
   export_format_setup(options, state);
   Item item;
   item.text(COLUMN_FILENAME, u"\u00e9");
@@ -470,7 +470,7 @@ TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
       list_of({COLUMN_NAME, COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES},
               std::vector<Item>(50, item));
   options.date_format = DATE_ISO_UTC;
-  for (std::int32_t format :
+  for (OutputFormat format :
        {OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8, OUTPUT_JSON}) {
     SCOPED_TRACE(format);
     fake::reset();

@@ -23,9 +23,9 @@ class ExportWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { fake::reset(); }
 
-  void open_and_start(std::int32_t format = OUTPUT_CSV) {
+  void open_and_start(OutputFormat format = OUTPUT_CSV) {
     export_open(state, FILE_NAME);
-    export_start(state, export_code_page(format));
+    export_start(state, format_info(format).file_code_page);
   }
   std::string& file() { return fake::state().files[FILE_KEY].bytes; }
   void write(const std::u16string& text) { export_write(state, text); }
@@ -196,7 +196,7 @@ TEST_F(ExportWriterTest, TextBeforeStartGoesStraightToTheFile) {
 TEST_F(ExportWriterTest, SecondExportFileTakesOverAndTheFirstStaysEmpty) {
   export_open(state, u"C:\\out\\first.csv");
   export_open(state, u"C:\\out\\second.txt");
-  export_start(state, export_code_page(OUTPUT_TXT));
+  export_start(state, format_info(OUTPUT_TXT).file_code_page);
   write(u"C:\\a.txt\r\n");
   export_close(state);
   EXPECT_EQ(fake::state().files["C:\\out\\first.csv"].bytes, "");
@@ -210,7 +210,7 @@ TEST_F(ExportWriterTest, FileThatCannotBeCreatedIsError5) {
 }
 
 TEST_F(ExportWriterTest, StartWithoutAFileAllocatesNothing) {
-  export_start(state, export_code_page(OUTPUT_CSV));
+  export_start(state, format_info(OUTPUT_CSV).file_code_page);
   EXPECT_EQ(state.exporter.file.bytes, nullptr);
   export_close(state);
   EXPECT_TRUE(fake::state().closed_handles.empty());
@@ -219,7 +219,7 @@ TEST_F(ExportWriterTest, StartWithoutAFileAllocatesNothing) {
 // ---- encodings -------------------------------------------------------------------
 
 struct EncodingCase {
-  std::int32_t format;
+  OutputFormat format;
   const char* bytes;
 };
 
@@ -275,7 +275,7 @@ TEST_F(ExportWriterTest, NoLookAlikesInTheAnsiCodePage) {
 TEST_F(ExportWriterTest, EncodingFollowsTheFormatAtEachWrite) {
   open_and_start(OUTPUT_CSV);
   write(u"\u00e9");
-  state.exporter.code_page = export_code_page(OUTPUT_M3U);
+  state.exporter.code_page = format_info(OUTPUT_M3U).file_code_page;
   write(u"\u00e9");
   export_close(state);
   EXPECT_EQ(file(), "\xC3\xA9\xE9");
@@ -283,7 +283,7 @@ TEST_F(ExportWriterTest, EncodingFollowsTheFormatAtEachWrite) {
 
 TEST_F(ExportWriterTest, WithoutAFileTextGoesToStandardOutputInTheConsoleManner) {
   probe_console(state);
-  export_start(state, export_code_page(OUTPUT_CSV));
+  export_start(state, format_info(OUTPUT_CSV).file_code_page);
   write(u"\"a\u00e9\",1\r\n");
   flush_output(state);
   // The redirected console output's code page (1252 here), not UTF-8.

@@ -106,7 +106,7 @@ class RowBlocksTest : public ::testing::Test {
 
   // The whole output of every row in `format`, written with `workers`
   // workers (0: the writing thread alone, as on one processor).
-  static std::string output(const std::vector<unsigned char>& bytes, std::int32_t format,
+  static std::string output(const std::vector<unsigned char>& bytes, OutputFormat format,
                             int workers) {
     reset();
     Options options;
@@ -127,7 +127,7 @@ class RowBlocksTest : public ::testing::Test {
       return fake::state().stdout_bytes;
     }
     export_open(state, FILE_NAME);
-    export_start(state, export_code_page(options.output_format));
+    export_start(state, format_info(options.output_format).file_code_page);
     export_format_setup(options, state);
     write_rows(options, state, list, 0, list.item_count);
     export_close(state);
@@ -137,7 +137,7 @@ class RowBlocksTest : public ::testing::Test {
 
 TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
   const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
-  for (std::int32_t format :
+  for (OutputFormat format :
        {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SCOPED_TRACE(format);
     const std::string alone = output(bytes, format, 0);
@@ -155,7 +155,7 @@ TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
 
 TEST_F(RowBlocksTest, RowsWhoseTextsNeedACopyAreLeftToTheWritingThread) {
   const std::vector<unsigned char> bytes = misaligned(mixed_list(ROWS).bytes(), 7);
-  for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_TXT}) {
+  for (OutputFormat format : {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_TXT}) {
     SCOPED_TRACE(format);
     const std::string alone = output(bytes, format, 0);
     const std::string shared = output(bytes, format, 2);
@@ -178,7 +178,7 @@ TEST_F(RowBlocksTest, MessagesCutShortAreReadAlikeByEveryThread) {
     SCOPED_TRACE(length);
     const std::vector<unsigned char> cut(whole.begin(),
                                          whole.begin() + static_cast<std::ptrdiff_t>(length));
-    for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_CSV}) {
+    for (OutputFormat format : {OUTPUT_CONSOLE, OUTPUT_CSV}) {
       const std::string alone = output(cut, format, 0);
       const std::string shared = output(cut, format, 3);
       EXPECT_EQ(fake::state().threads_started, 3u);
@@ -205,7 +205,7 @@ TEST_F(RowBlocksTest, RowsPastABlocksRoomAreWrittenByTheWritingThread) {
               {COLUMN_SIZE, std::uint64_t{i}}});
   }
   const std::vector<unsigned char> bytes = list.bytes();
-  for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_TXT}) {
+  for (OutputFormat format : {OUTPUT_CONSOLE, OUTPUT_TXT}) {
     SCOPED_TRACE(format);
     const std::string alone = output(bytes, format, 0);
     const std::string shared = output(bytes, format, 2);
@@ -292,7 +292,7 @@ TEST_F(RowBlocksTest, AFailedExportWriteEndsTheRunWithItsErrorAndNoWorkerLeft) {
     probe_console(state);
     options.output_format = OUTPUT_TXT;
     export_open(state, FILE_NAME);
-    export_start(state, export_code_page(options.output_format));
+    export_start(state, format_info(options.output_format).file_code_page);
     export_format_setup(options, state);
     fake::state().files[FILE_KEY].fail_writes = true;
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),

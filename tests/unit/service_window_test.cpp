@@ -348,7 +348,7 @@ TEST_F(WaitLoop, VflProbesAreSentOnceAfterReadinessAndBeforeTheQuery) {
 }
 
 TEST_F(WaitLoop, ProbesWithoutTimeOutAndOnlyForVfl) {
-  for (std::int32_t format :
+  for (OutputFormat format :
        {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SetUp();
     trace.clear();
