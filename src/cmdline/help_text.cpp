@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 
 namespace qz {
@@ -171,12 +170,12 @@ constexpr const char16_t* kHelpLines[] = {
 
 }  // namespace
 
-void print_help(RunState& state) {
+void print_help(ConsoleState& console) {
   std::u16string line;
   for (const char16_t* text : kHelpLines) {
     line.assign(text);
     line.append(u"\r\n");
-    write_text(state, line);
+    write_text(console, line);
   }
 }
 

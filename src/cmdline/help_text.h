@@ -3,9 +3,9 @@
 
 namespace qz {
 
-struct RunState;
+struct ConsoleState;
 
 // Every line of the help, through write_text.
-void print_help(RunState& state);
+void print_help(ConsoleState& console);
 
 }  // namespace qz

@@ -27,7 +27,7 @@ void output_format(Context& c, std::uint32_t format) {
 // The format is taken only once the file exists (export_open ends the run
 // with error 5 otherwise).
 void export_to(Context& c, std::uint32_t format) {
-  export_open(c.state, c.text);
+  export_open(c.out.exporter, c.text);
   output_format(c, format);
 }
 
@@ -43,7 +43,7 @@ void hide_empty_search_results(Context& c, std::uint32_t) {
 
 void clear_settings(Context& c, std::uint32_t) {
   if (!clear_settings_file()) fatal_exit(ERROR_SAVE_SETTINGS);
-  write_text(c.state, u"Settings saved.\r\n");
+  write_text(c.out.console, u"Settings saved.\r\n");
   c.result = TokenResult::END_RUN;
 }
 

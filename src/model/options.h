@@ -1,6 +1,6 @@
 // What the user asked for: every option, from the settings file and the
 // command line, and the search text they make. What a run holds while it
-// goes on lives beside it, in RunState.
+// goes on is kept by the layers that use it.
 #pragma once
 
 #include <array>

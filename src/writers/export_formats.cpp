@@ -9,13 +9,13 @@
 #include "model/columns.h"
 #include "model/formats.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/byte_row.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "wire/result_list.h"
 #include "writers/format.h"
 #include "writers/json_row.h"
+#include "writers/output.h"
 
 namespace qz {
 namespace {
@@ -27,10 +27,10 @@ constexpr std::size_t JSON_STACK_UNITS = 2048;
 
 // A row's pieces through export_write, converted text by text.
 struct ExportSink {
-  RunState& state;
-  void text(std::u16string_view text) { export_write(state, text); }
-  void quoted(std::u16string_view text) { write_csv_quoted(state, text); }
-  void json(std::u16string_view text) { write_json_quoted(state, text); }
+  Output& out;
+  void text(std::u16string_view text) { export_write(out.exporter, out.console, text); }
+  void quoted(std::u16string_view text) { write_csv_quoted(out, text); }
+  void json(std::u16string_view text) { write_json_quoted(out, text); }
 };
 
 template <typename Sink>
@@ -44,13 +44,13 @@ void write_decimal(Sink& sink, std::uint64_t value) {
   write_value(sink, buffer, format_decimal(buffer, value));
 }
 
-void write_csv_header(const Options& options, RunState& state) {
+void write_csv_header(const Options& options, Output& out) {
   const ColumnList& columns = options.columns;
   for (std::int32_t i = 0; i < columns.count; ++i) {
-    if (i > 0) export_write(state, u",");
-    export_write(state, column_table[columns.ids[i]].header);
+    if (i > 0) export_write(out.exporter, out.console, u",");
+    export_write(out.exporter, out.console, column_table[columns.ids[i]].header);
   }
-  export_write(state, u"\r\n");
+  export_write(out.exporter, out.console, u"\r\n");
 }
 
 // The vfl columns keep the four value columns the user chose, behind the
@@ -72,15 +72,15 @@ void set_up_columns(ColumnList& columns, FormatColumns kind) {
   columns = rebuilt;
 }
 
-void write_header(const Options& options, RunState& state, const FormatInfo& format) {
+void write_header(const Options& options, Output& out, const FormatInfo& format) {
   switch (format.header) {
     case FormatHeader::NONE:
       break;
     case FormatHeader::COLUMN_NAMES:
-      write_csv_header(options, state);
+      write_csv_header(options, out);
       break;
     case FormatHeader::FIXED:
-      export_write(state, format.header_text);
+      export_write(out.exporter, out.console, format.header_text);
       break;
   }
 }
@@ -195,13 +195,13 @@ void write_row(const Options& options, DateMemo& dates, Sink& sink, const Result
 
 }  // namespace
 
-void export_format_setup(Options& options, RunState& state) {
+void export_format_setup(Options& options, Output& out) {
   const FormatInfo& format = format_info(options.output_format);
-  if (format.stdout_utf8 && state.exporter.file.handle == os::INVALID_HANDLE) {
-    use_output_code_page(state, os::CP_UTF8_CODE);
+  if (format.stdout_utf8 && out.exporter.file.handle == os::INVALID_HANDLE) {
+    use_output_code_page(out.console, os::CP_UTF8_CODE);
   }
   set_up_columns(options.columns, format.columns);
-  write_header(options, state, format);
+  write_header(options, out, format);
 }
 
 void apply_field_probe(Options& options, int kind, bool available) {
@@ -211,21 +211,21 @@ void apply_field_probe(Options& options, int kind, bool available) {
   }
 }
 
-void write_export_row(const Options& options, RunState& state, const ResultListV2& list,
+void write_export_row(const Options& options, Output& out, const ResultListV2& list,
                       std::uint32_t index) {
   ItemValues values;
   locate_values(list, index, values);
   // A row of plain ASCII goes straight into the file's buffer.
-  ByteRow row(export_room(state));
+  ByteRow row(export_room(out.exporter));
   if (row.ok()) {
-    write_row(options, state.dates, row, list, values);
+    write_row(options, out.dates, row, list, values);
     if (row.ok()) {
-      export_commit(state, row.size());
+      export_commit(out.exporter, row.size());
       return;
     }
   }
-  ExportSink sink{state};
-  write_row(options, state.dates, sink, list, values);
+  ExportSink sink{out};
+  write_row(options, out.dates, sink, list, values);
 }
 
 bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultListV2& list,
@@ -262,46 +262,46 @@ class FieldUnits {
 }  // namespace
 
 // One text per field, so the conversion never sees half a character.
-void write_csv_quoted(RunState& state, std::u16string_view text) {
+void write_csv_quoted(Output& out, std::u16string_view text) {
   const auto quotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'"'));
   const std::size_t size = text.size() + quotes + 2;
   FieldUnits<QUOTED_STACK_UNITS> units;
   char16_t* field = units.take(size);
-  char16_t* out = field;
-  *out++ = u'"';
+  char16_t* next = field;
+  *next++ = u'"';
   for (char16_t unit : text) {
-    *out++ = unit;
-    if (unit == u'"') *out++ = u'"';
+    *next++ = unit;
+    if (unit == u'"') *next++ = u'"';
   }
-  *out = u'"';
-  export_write(state, std::u16string_view(field, size));
+  *next = u'"';
+  export_write(out.exporter, out.console, std::u16string_view(field, size));
 }
 
 // One text per string, so the conversion never sees half a character.
-void write_json_quoted(RunState& state, std::u16string_view text) {
+void write_json_quoted(Output& out, std::u16string_view text) {
   const std::size_t most = text.size() * JSON_ESCAPE_UNITS + 2;
   FieldUnits<JSON_STACK_UNITS> units;
   char16_t* field = units.take(most);
   field[0] = u'"';
   const std::size_t length = json_escape(text, field + 1);
   field[length + 1] = u'"';
-  export_write(state, std::u16string_view(field, length + 2));
+  export_write(out.exporter, out.console, std::u16string_view(field, length + 2));
 }
 
-void write_json_filename(RunState& state, std::u16string_view filename) {
+void write_json_filename(Output& out, std::u16string_view filename) {
   constexpr std::u16string_view key = u"{\"filename\":";
   constexpr std::u16string_view end = u"}\r\n";
-  ByteRow row(export_room(state));
+  ByteRow row(export_room(out.exporter));
   row.text(key);
   row.json(filename);
   row.text(end);
   if (row.ok()) {
-    export_commit(state, row.size());
+    export_commit(out.exporter, row.size());
     return;
   }
-  export_write(state, key);
-  write_json_quoted(state, filename);
-  export_write(state, end);
+  export_write(out.exporter, out.console, key);
+  write_json_quoted(out, filename);
+  export_write(out.exporter, out.console, end);
 }
 
 }  // namespace qz

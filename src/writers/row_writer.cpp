@@ -9,7 +9,6 @@
 
 #include "model/formats.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "sinks/highlight.h"
@@ -17,6 +16,7 @@
 #include "wire/result_list.h"
 #include "writers/export_formats.h"
 #include "writers/format.h"
+#include "writers/output.h"
 #include "writers/row_blocks.h"
 
 namespace qz {
@@ -86,17 +86,20 @@ struct RowContext {
 // output.
 struct PrimitiveSink {
   const Options& options;
-  RunState& state;
-  void text(std::u16string_view text) { write_text(state, text); }
-  void fill(std::uint32_t count, char fill) { write_fill(state, count, fill); }
-  void attribute(std::uint32_t attribute) { set_attribute(state, attribute); }
+  ConsoleState& console;
+  bool column_color_active = false;
+  std::uint16_t column_color_ = 0;
+  void text(std::u16string_view text) { write_text(console, text); }
+  void fill(std::uint32_t count, char fill) { write_fill(console, count, fill); }
+  void attribute(std::uint32_t attribute) { set_attribute(console, attribute); }
+  // The rest of a highlighted value is in the column's colour.
   void highlighted(std::u16string_view text) {
-    write_highlighted(state, text, options.highlight_color);
+    const std::uint32_t base = column_color_active ? column_color_ : console.default_attribute;
+    write_highlighted(console, text, options.highlight_color, base);
   }
-  // The colour the primitives give the rest of a highlighted value.
   void column_color(bool active, std::uint16_t color) {
-    state.console.column_color_active = active;
-    if (active) state.console.column_color = color;
+    column_color_active = active;
+    if (active) column_color_ = color;
   }
   void end_row() {
     column_color(false, 0);
@@ -178,13 +181,13 @@ void write_console_row(const RowContext& row, Sink& sink, const ResultListV2& li
 }
 
 // Plain ASCII rows of redirected output go straight into its pending bytes.
-bool write_console_row_as_bytes(const Options& options, RunState& state, const ResultListV2& list,
+bool write_console_row_as_bytes(const Options& options, Output& out, const ResultListV2& list,
                                 std::uint32_t index, std::u16string& scratch) {
-  ByteRowSink sink(redirected_room(state));
+  ByteRowSink sink(redirected_room(out.console));
   if (!sink.ok()) return false;
-  write_console_row(RowContext{options, state.console, state.dates, scratch}, sink, list, index);
+  write_console_row(RowContext{options, out.console, out.dates, scratch}, sink, list, index);
   if (!sink.ok()) return false;
-  commit_redirected(state, sink.size());
+  commit_redirected(out.console, sink.size());
   return true;
 }
 
@@ -195,22 +198,23 @@ bool any_highlighted(const ColumnList& columns) {
   return false;
 }
 
-void write_one_row(const Options& options, RunState& state, const ResultListV2& list,
+void write_one_row(const Options& options, Output& out, const ResultListV2& list,
                    std::uint32_t index, bool try_bytes, std::u16string& scratch) {
   if (format_info(options.output_format).exported) {
-    write_export_row(options, state, list, index);
+    write_export_row(options, out, list, index);
     return;
   }
-  if (try_bytes && write_console_row_as_bytes(options, state, list, index, scratch)) return;
-  PrimitiveSink sink{options, state};
-  write_console_row(RowContext{options, state.console, state.dates, scratch}, sink, list, index);
+  if (try_bytes && write_console_row_as_bytes(options, out, list, index, scratch)) return;
+  PrimitiveSink sink{options, out.console};
+  write_console_row(RowContext{options, out.console, out.dates, scratch}, sink, list, index);
 }
 
 // Rows can be formatted apart from their writing when they go as bytes into
 // redirected output or an export file's buffer.
-bool rows_go_as_bytes(const Options& options, RunState& state, bool try_bytes) {
-  if (format_info(options.output_format).exported) return export_room(state).begin != nullptr;
-  return try_bytes && redirected_room(state).begin != nullptr;
+bool rows_go_as_bytes(const Options& options, Output& out, bool try_bytes) {
+  if (format_info(options.output_format).exported)
+    return export_room(out.exporter).begin != nullptr;
+  return try_bytes && redirected_room(out.console).begin != nullptr;
 }
 
 // A worker's own state: its dates memo (the date order already known, the
@@ -237,27 +241,27 @@ bool format_on_worker(const Options& options, const ConsoleState& console, const
   return true;
 }
 
-void put_bytes(const Options& options, RunState& state, const char* bytes, std::size_t size) {
+void put_bytes(const Options& options, Output& out, const char* bytes, std::size_t size) {
   if (format_info(options.output_format).exported) {
-    export_write_bytes(state, bytes, size);
+    export_write_bytes(out.exporter, bytes, size);
   } else {
-    write_redirected_bytes(state, bytes, size);
+    write_redirected_bytes(out.console, bytes, size);
   }
 }
 
-bool write_rows_on_workers(const Options& options, RunState& state, const ResultListV2& list,
+bool write_rows_on_workers(const Options& options, Output& out, const ResultListV2& list,
                            std::uint32_t first, std::uint32_t count, bool try_bytes,
-                           std::u16string& scratch) {
+                           std::u16string& scratch, std::uint32_t& written) {
   const int workers = row_workers_for(count, options.row_workers);
-  if (workers == 0 || !rows_go_as_bytes(options, state, try_bytes)) return false;
+  if (workers == 0 || !rows_go_as_bytes(options, out, try_bytes)) return false;
   // The date order is asked here once, so that no worker asks it again.
   const bool dated = format_info(options.output_format).locale_dates && shows_dates(options);
-  if (dated) learn_date_order(options, state.dates);
+  if (dated) learn_date_order(options, out.dates);
   std::vector<WorkerState> workers_state(static_cast<std::size_t>(workers));
   std::vector<FormatRow> formats;
-  const ConsoleState& console = state.console;
+  const ConsoleState& console = out.console;
   for (WorkerState& worker : workers_state) {
-    worker.dates.order = state.dates.order;
+    worker.dates.order = out.dates.order;
     if (dated) reserve_zone_cache(worker.dates.zones);
     formats.push_back([&options, &console, &list, &worker](std::uint32_t index, ByteRoom room,
                                                            std::size_t& size) {
@@ -265,12 +269,12 @@ bool write_rows_on_workers(const Options& options, RunState& state, const Result
     });
   }
   const BlockOutput output{
-      [&](const char* bytes, std::size_t size) { put_bytes(options, state, bytes, size); },
-      [&](std::uint32_t index) { write_one_row(options, state, list, index, try_bytes, scratch); },
-      [&] { return state.console.redirected.closed; }};
+      [&](const char* bytes, std::size_t size) { put_bytes(options, out, bytes, size); },
+      [&](std::uint32_t index) { write_one_row(options, out, list, index, try_bytes, scratch); },
+      [&] { return out.console.redirected.closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
     const bool more = write_block(block, output);
-    state.rows_written += static_cast<std::int32_t>(block.end - block.first);
+    written += block.end - block.first;
     return more;
   });
 }
@@ -284,36 +288,36 @@ std::uint32_t rows_in_list(const ResultListV2& list, std::uint32_t first, std::u
 
 }  // namespace
 
-void write_rows(const Options& options, RunState& state, const ResultListV2& list,
-                std::uint32_t first, std::uint32_t count) {
-  if (count == 0) return;
-  state.rows_written = 0;
+std::uint32_t write_rows(const Options& options, Output& out, const ResultListV2& list,
+                         std::uint32_t first, std::uint32_t count) {
   count = rows_in_list(list, first, count);
-  if (count == 0) return;
+  if (count == 0) return 0;
   std::u16string scratch;
   // Highlighted rows switch attributes between their pieces.
   const bool try_bytes = !any_highlighted(options.columns);
-  if (state.console.redirected.closed) return;
-  if (write_rows_on_workers(options, state, list, first, count, try_bytes, scratch)) return;
+  if (out.console.redirected.closed) return 0;
+  std::uint32_t written = 0;
+  if (write_rows_on_workers(options, out, list, first, count, try_bytes, scratch, written)) {
+    return written;
+  }
   for (std::uint32_t index = first; index < first + count; ++index) {
     // Once the reader of redirected output has gone, the rest is not formatted.
-    if (state.console.redirected.closed) return;
-    write_one_row(options, state, list, index, try_bytes, scratch);
-    ++state.rows_written;
+    if (out.console.redirected.closed) break;
+    write_one_row(options, out, list, index, try_bytes, scratch);
+    ++written;
   }
+  return written;
 }
 
-void write_rows_to(RowSink& sink, const Options& options, RunState& state, const ResultListV2& list,
-                   std::uint32_t first, std::uint32_t count) {
-  if (count == 0) return;
-  state.rows_written = 0;
+std::uint32_t write_rows_to(RowSink& sink, const Options& options, Output& out,
+                            const ResultListV2& list, std::uint32_t first, std::uint32_t count) {
   count = rows_in_list(list, first, count);
   std::u16string scratch;
-  const RowContext row{options, state.console, state.dates, scratch};
+  const RowContext row{options, out.console, out.dates, scratch};
   for (std::uint32_t index = first; index < first + count; ++index) {
     write_console_row(row, sink, list, index);
-    ++state.rows_written;
   }
+  return count;
 }
 
 }  // namespace qz

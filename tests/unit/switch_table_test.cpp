@@ -313,7 +313,7 @@ TEST_F(SwitchTableTest, ClearSettingsDeletesTheFileAndEndsTheLoop) {
   EXPECT_EQ(apply(u"-clear-settings -case"), TokenResult::END_RUN);
   EXPECT_EQ(options.match_case, 0u);
   EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{"C:\\qz\\qz.ini"});
-  flush_output(state);
+  flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "Settings saved.\r\n");
 }
 
