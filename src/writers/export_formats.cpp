@@ -16,6 +16,7 @@
 #include "writers/format.h"
 #include "writers/json_row.h"
 #include "writers/output.h"
+#include "writers/row_context.h"
 
 namespace qz {
 namespace {
@@ -86,18 +87,17 @@ void write_header(const Options& options, Output& out, const FormatInfo& format)
 }
 
 template <typename Sink>
-void write_text_field(Sink& sink, const ResultListV2& list, const ItemValues& values,
+void write_text_field(const RowContext& row, Sink& sink, const ItemValues& values,
                       std::uint32_t column) {
   std::u16string_view text;
-  std::u16string scratch;
-  if (text_value(list, values, column, text, scratch)) sink.quoted(text);
+  if (text_value(row.list, values, column, text, row.scratch)) sink.quoted(text);
 }
 
 // A column the item does not carry, and a no-value date, give nothing; a
 // no-value size is empty only for a folder.
 template <typename Sink>
-void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
-                     const ItemValues& values, std::uint32_t column) {
+void write_csv_field(const RowContext& row, Sink& sink, const ItemValues& values,
+                     std::uint32_t column) {
   char16_t buffer[TEXT_FIELD_UNITS];
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
@@ -109,7 +109,7 @@ void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const 
       break;
     case FORMAT_DATE:
       if (!u64_value(values, column, wide) || wide == NO_VALUE) return;
-      write_value(sink, buffer, format_date(options, dates, buffer, wide));
+      write_value(sink, buffer, format_date(row.options, row.dates, buffer, wide));
       break;
     case FORMAT_ATTRIBUTES:
       if (u32_value(values, column, narrow)) {
@@ -120,18 +120,17 @@ void write_csv_field(const Options& options, DateMemo& dates, Sink& sink, const 
       if (u32_value(values, column, narrow)) write_decimal(sink, narrow);
       break;
     case FORMAT_TEXT:
-      write_text_field(sink, list, values, column);
+      write_text_field(row, sink, values, column);
       break;
   }
 }
 
 template <typename Sink>
-void write_csv_row(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
-                   const ItemValues& values) {
-  const ColumnList& columns = options.columns;
+void write_csv_row(const RowContext& row, Sink& sink, const ItemValues& values) {
+  const ColumnList& columns = row.options.columns;
   for (std::int32_t i = 0; i < columns.count; ++i) {
     if (i > 0) sink.text(u",");
-    write_csv_field(options, dates, sink, list, values, columns.ids[i]);
+    write_csv_field(row, sink, values, columns.ids[i]);
   }
   sink.text(u"\r\n");
 }
@@ -144,8 +143,8 @@ void write_vfl_number(Sink& sink, const ItemValues& values, std::uint32_t column
 }
 
 template <typename Sink>
-void write_vfl_row(Sink& sink, const ResultListV2& list, const ItemValues& values) {
-  write_text_field(sink, list, values, COLUMN_FILENAME);
+void write_vfl_row(const RowContext& row, Sink& sink, const ItemValues& values) {
+  write_text_field(row, sink, values, COLUMN_FILENAME);
   sink.text(u",");
   write_vfl_number(sink, values, COLUMN_SIZE);
   sink.text(u",");
@@ -162,30 +161,28 @@ void write_vfl_row(Sink& sink, const ResultListV2& list, const ItemValues& value
 }
 
 template <typename Sink>
-void write_path_row(Sink& sink, const ResultListV2& list, const ItemValues& values) {
+void write_path_row(const RowContext& row, Sink& sink, const ItemValues& values) {
   std::u16string_view text;
-  std::u16string scratch;
-  if (text_value(list, values, COLUMN_FILENAME, text, scratch)) sink.text(text);
+  if (text_value(row.list, values, COLUMN_FILENAME, text, row.scratch)) sink.text(text);
   sink.text(u"\r\n");
 }
 
 template <typename Sink>
-void write_row(const Options& options, DateMemo& dates, Sink& sink, const ResultListV2& list,
-               const ItemValues& values) {
-  switch (options.output_format) {
+void write_row(const RowContext& row, Sink& sink, const ItemValues& values) {
+  switch (row.options.output_format) {
     case OUTPUT_CSV:
-      write_csv_row(options, dates, sink, list, values);
+      write_csv_row(row, sink, values);
       break;
     case OUTPUT_VFL:
-      write_vfl_row(sink, list, values);
+      write_vfl_row(row, sink, values);
       break;
     case OUTPUT_TXT:
     case OUTPUT_M3U:
     case OUTPUT_M3U8:
-      write_path_row(sink, list, values);
+      write_path_row(row, sink, values);
       break;
     case OUTPUT_JSON:
-      write_json_row(sink, options.columns, list, values);
+      write_json_row(row, sink, values);
       break;
     case OUTPUT_CONSOLE:
       // Console rows are the row writer's own.
@@ -211,33 +208,32 @@ void apply_field_probe(Options& options, int kind, bool available) {
   }
 }
 
-void write_export_row(const Options& options, Output& out, const ResultListV2& list,
-                      std::uint32_t index) {
+void write_export_row(const RowContext& row, Output& out, std::uint32_t index) {
   ItemValues values;
-  locate_values(list, index, values);
+  locate_values(row.list, index, values);
   // A row of plain ASCII goes straight into the file's buffer.
-  ByteRow row(export_room(out.exporter));
-  if (row.ok()) {
-    write_row(options, out.dates, row, list, values);
-    if (row.ok()) {
-      export_commit(out.exporter, row.size());
+  ByteRow bytes(export_room(out.exporter));
+  if (bytes.ok()) {
+    write_row(row, bytes, values);
+    if (bytes.ok()) {
+      export_commit(out.exporter, bytes.size());
       return;
     }
   }
   ExportSink sink{out};
-  write_row(options, out.dates, sink, list, values);
+  write_row(row, sink, values);
 }
 
-bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultListV2& list,
-                         std::uint32_t index, ByteRoom room, std::size_t& size) {
+bool export_row_as_bytes(const RowContext& row, std::uint32_t index, ByteRoom room,
+                         std::size_t& size) {
   ItemValues values;
-  locate_values(list, index, values);
+  locate_values(row.list, index, values);
   // A text that needs a copy would allocate: left to write_export_row.
   if (texts_need_copies(values)) return false;
-  ByteRow row(room);
-  write_row(options, dates, row, list, values);
-  if (!row.ok()) return false;
-  size = row.size();
+  ByteRow bytes(room);
+  write_row(row, bytes, values);
+  if (!bytes.ok()) return false;
+  size = bytes.size();
   return true;
 }
 

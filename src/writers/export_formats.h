@@ -9,22 +9,20 @@
 
 namespace qz {
 
-struct DateMemo;
 struct Options;
 struct Output;
-struct ResultListV2;
+struct RowContext;
 
 // Columns and header as the format's row says, after export_start.
 void export_format_setup(Options& options, Output& out);
 // The answer to the WM_USER 411 probe with this lParam (1, 4, 3, 6).
 void apply_field_probe(Options& options, int kind, bool available);
 // One row of item index for OutputFormat 1..6.
-void write_export_row(const Options& options, Output& out, const ResultListV2& list,
-                      std::uint32_t index);
+void write_export_row(const RowContext& row, Output& out, std::uint32_t index);
 // The same row as plain bytes into `room`, for a thread of its own: false
 // when it cannot be written so (write_export_row then writes it).
-bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultListV2& list,
-                         std::uint32_t index, ByteRoom room, std::size_t& size);
+bool export_row_as_bytes(const RowContext& row, std::uint32_t index, ByteRoom room,
+                         std::size_t& size);
 // One CSV field in quotes, every quote doubled, as one text.
 void write_csv_quoted(Output& out, std::u16string_view text);
 // One JSON string in quotes, escaped, as one text.

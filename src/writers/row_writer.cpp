@@ -18,6 +18,7 @@
 #include "writers/format.h"
 #include "writers/output.h"
 #include "writers/row_blocks.h"
+#include "writers/row_context.h"
 
 namespace qz {
 
@@ -25,9 +26,9 @@ namespace {
 
 // The cell text of one column, or false when the list does not carry it.
 // Formatted values go into `buffer`; texts are read in place.
-bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list,
-               const ItemValues& values, std::uint32_t id, char16_t* buffer,
-               std::u16string& scratch, std::u16string_view& text) {
+bool cell_text(const RowContext& row, const ItemValues& values, std::uint32_t id, char16_t* buffer,
+               std::u16string_view& text) {
+  const Options& options = row.options;
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
   std::size_t length = 0;
@@ -42,7 +43,7 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
       break;
     case FORMAT_DATE:
       if (!u64_value(values, id, wide)) return false;
-      length = format_date(options, dates, buffer, wide);
+      length = format_date(options, row.dates, buffer, wide);
       break;
     case FORMAT_ATTRIBUTES:
       if (!u32_value(values, id, narrow)) return false;
@@ -53,7 +54,7 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
       length = format_grouped(options, buffer, narrow);
       break;
     case FORMAT_TEXT:
-      return text_value(list, values, id, text, scratch);
+      return text_value(row.list, values, id, text, row.scratch);
   }
   text = std::u16string_view(buffer, length);
   return true;
@@ -71,15 +72,6 @@ char fill_for(const Options& options, std::uint32_t id) {
 struct RowTotals {
   std::int64_t expected = 0;
   std::int64_t actual = 0;
-};
-
-// What formatting a row needs beside the sink: the options, which it only
-// reads, and the state of its own thread.
-struct RowContext {
-  const Options& options;
-  const ConsoleState& console;
-  DateMemo& dates;
-  std::u16string& scratch;
 };
 
 // A row's pieces through the text primitives, to the console or redirected
@@ -124,8 +116,8 @@ void pad_to_grid(Sink& sink, RowTotals& totals, std::int64_t width, std::int64_t
 }
 
 template <typename Sink>
-void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
-                  const ItemValues& values, int position, RowTotals& totals) {
+void write_column(const RowContext& row, Sink& sink, const ItemValues& values, int position,
+                  RowTotals& totals) {
   const Options& options = row.options;
   const std::uint32_t id = options.columns.ids[position];
   const std::int64_t width = options.column_widths[id];
@@ -137,7 +129,7 @@ void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
   sink.column_color(false, 0);
   char16_t buffer[TEXT_FIELD_UNITS];
   std::u16string_view text;
-  if (!cell_text(options, row.dates, list, values, id, buffer, row.scratch, text)) return;
+  if (!cell_text(row, values, id, buffer, text)) return;
 
   // Only the fill and the value carry the column's colour, not the separator.
   const bool coloured = row.console.output_is_console && options.column_color_set[id];
@@ -163,31 +155,28 @@ void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
 }
 
 template <typename Sink>
-void write_console_cells(const RowContext& row, Sink& sink, const ResultListV2& list,
-                         const ItemValues& values) {
+void write_console_cells(const RowContext& row, Sink& sink, const ItemValues& values) {
   RowTotals totals;
   for (int position = 0; position < row.options.columns.count; ++position) {
-    write_column(row, sink, list, values, position, totals);
+    write_column(row, sink, values, position, totals);
   }
   sink.end_row();
 }
 
 template <typename Sink>
-void write_console_row(const RowContext& row, Sink& sink, const ResultListV2& list,
-                       std::uint32_t index) {
+void write_console_row(const RowContext& row, Sink& sink, std::uint32_t index) {
   ItemValues values;
-  locate_values(list, index, values);
-  write_console_cells(row, sink, list, values);
+  locate_values(row.list, index, values);
+  write_console_cells(row, sink, values);
 }
 
 // Plain ASCII rows of redirected output go straight into its pending bytes.
-bool write_console_row_as_bytes(const Options& options, Output& out, const ResultListV2& list,
-                                std::uint32_t index, std::u16string& scratch) {
-  ByteRowSink sink(redirected_room(out.console));
+bool write_console_row_as_bytes(const RowContext& row, ConsoleState& console, std::uint32_t index) {
+  ByteRowSink sink(redirected_room(console));
   if (!sink.ok()) return false;
-  write_console_row(RowContext{options, out.console, out.dates, scratch}, sink, list, index);
+  write_console_row(row, sink, index);
   if (!sink.ok()) return false;
-  commit_redirected(out.console, sink.size());
+  commit_redirected(console, sink.size());
   return true;
 }
 
@@ -198,22 +187,22 @@ bool any_highlighted(const ColumnList& columns) {
   return false;
 }
 
-void write_one_row(const Options& options, Output& out, const ResultListV2& list,
-                   std::uint32_t index, bool try_bytes, std::u16string& scratch) {
-  if (format_info(options.output_format).exported) {
-    write_export_row(options, out, list, index);
+void write_one_row(const RowContext& row, Output& out, std::uint32_t index, bool try_bytes) {
+  if (format_info(row.options.output_format).exported) {
+    write_export_row(row, out, index);
     return;
   }
-  if (try_bytes && write_console_row_as_bytes(options, out, list, index, scratch)) return;
-  PrimitiveSink sink{options, out.console};
-  write_console_row(RowContext{options, out.console, out.dates, scratch}, sink, list, index);
+  if (try_bytes && write_console_row_as_bytes(row, out.console, index)) return;
+  PrimitiveSink sink{row.options, out.console};
+  write_console_row(row, sink, index);
 }
 
 // Rows can be formatted apart from their writing when they go as bytes into
 // redirected output or an export file's buffer.
 bool rows_go_as_bytes(const Options& options, Output& out, bool try_bytes) {
-  if (format_info(options.output_format).exported)
+  if (format_info(options.output_format).exported) {
     return export_room(out.exporter).begin != nullptr;
+  }
   return try_bytes && redirected_room(out.console).begin != nullptr;
 }
 
@@ -225,17 +214,16 @@ struct WorkerState {
 };
 
 // A row on a worker: plain bytes, and never a text that must be copied.
-bool format_on_worker(const Options& options, const ConsoleState& console, const ResultListV2& list,
-                      WorkerState& worker, std::uint32_t index, ByteRoom room, std::size_t& size) {
-  if (format_info(options.output_format).exported) {
-    return export_row_as_bytes(options, worker.dates, list, index, room, size);
+bool format_on_worker(const RowContext& row, std::uint32_t index, ByteRoom room,
+                      std::size_t& size) {
+  if (format_info(row.options.output_format).exported) {
+    return export_row_as_bytes(row, index, room, size);
   }
   ItemValues values;
-  locate_values(list, index, values);
+  locate_values(row.list, index, values);
   if (texts_need_copies(values)) return false;
   ByteRowSink sink(room);
-  write_console_cells(RowContext{options, console, worker.dates, worker.scratch}, sink, list,
-                      values);
+  write_console_cells(row, sink, values);
   if (!sink.ok()) return false;
   size = sink.size();
   return true;
@@ -249,9 +237,9 @@ void put_bytes(const Options& options, Output& out, const char* bytes, std::size
   }
 }
 
-bool write_rows_on_workers(const Options& options, Output& out, const ResultListV2& list,
-                           std::uint32_t first, std::uint32_t count, bool try_bytes,
-                           std::u16string& scratch, std::uint32_t& written) {
+bool write_rows_on_workers(const RowContext& row, Output& out, std::uint32_t first,
+                           std::uint32_t count, bool try_bytes, std::uint32_t& written) {
+  const Options& options = row.options;
   const int workers = row_workers_for(count, options.row_workers);
   if (workers == 0 || !rows_go_as_bytes(options, out, try_bytes)) return false;
   // The date order is asked here once, so that no worker asks it again.
@@ -259,18 +247,17 @@ bool write_rows_on_workers(const Options& options, Output& out, const ResultList
   if (dated) learn_date_order(options, out.dates);
   std::vector<WorkerState> workers_state(static_cast<std::size_t>(workers));
   std::vector<FormatRow> formats;
-  const ConsoleState& console = out.console;
   for (WorkerState& worker : workers_state) {
     worker.dates.order = out.dates.order;
     if (dated) reserve_zone_cache(worker.dates.zones);
-    formats.push_back([&options, &console, &list, &worker](std::uint32_t index, ByteRoom room,
-                                                           std::size_t& size) {
-      return format_on_worker(options, console, list, worker, index, room, size);
+    const RowContext own{options, row.list, row.console, worker.dates, worker.scratch};
+    formats.push_back([own](std::uint32_t index, ByteRoom room, std::size_t& size) {
+      return format_on_worker(own, index, room, size);
     });
   }
   const BlockOutput output{
       [&](const char* bytes, std::size_t size) { put_bytes(options, out, bytes, size); },
-      [&](std::uint32_t index) { write_one_row(options, out, list, index, try_bytes, scratch); },
+      [&](std::uint32_t index) { write_one_row(row, out, index, try_bytes); },
       [&] { return out.console.redirected.closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
     const bool more = write_block(block, output);
@@ -293,17 +280,16 @@ std::uint32_t write_rows(const Options& options, Output& out, const ResultListV2
   count = rows_in_list(list, first, count);
   if (count == 0) return 0;
   std::u16string scratch;
+  const RowContext row{options, list, out.console, out.dates, scratch};
   // Highlighted rows switch attributes between their pieces.
   const bool try_bytes = !any_highlighted(options.columns);
   if (out.console.redirected.closed) return 0;
   std::uint32_t written = 0;
-  if (write_rows_on_workers(options, out, list, first, count, try_bytes, scratch, written)) {
-    return written;
-  }
+  if (write_rows_on_workers(row, out, first, count, try_bytes, written)) return written;
   for (std::uint32_t index = first; index < first + count; ++index) {
     // Once the reader of redirected output has gone, the rest is not formatted.
     if (out.console.redirected.closed) break;
-    write_one_row(options, out, list, index, try_bytes, scratch);
+    write_one_row(row, out, index, try_bytes);
     ++written;
   }
   return written;
@@ -313,9 +299,9 @@ std::uint32_t write_rows_to(RowSink& sink, const Options& options, Output& out,
                             const ResultListV2& list, std::uint32_t first, std::uint32_t count) {
   count = rows_in_list(list, first, count);
   std::u16string scratch;
-  const RowContext row{options, out.console, out.dates, scratch};
+  const RowContext row{options, list, out.console, out.dates, scratch};
   for (std::uint32_t index = first; index < first + count; ++index) {
-    write_console_row(row, sink, list, index);
+    write_console_row(row, sink, index);
   }
   return count;
 }

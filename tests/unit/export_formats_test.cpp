@@ -14,6 +14,7 @@
 #include "sinks/export_writer.h"
 #include "writers/format.h"
 #include "writers/output.h"
+#include "writers/row_context.h"
 
 namespace qz {
 namespace {
@@ -64,9 +65,14 @@ class ExportFormatsTest : public ::testing::Test {
     export_start(out.exporter, format_info(options.output_format).file_code_page);
     export_format_setup(options, out);
   }
+  // One row as write_rows writes it, with a row context of its own.
+  void write_row_of(const ResultListV2& list, std::uint32_t index) {
+    const RowContext row{options, list, out.console, out.dates, scratch};
+    write_export_row(row, out, index);
+  }
   std::string finish(ListBuilder builder = ListBuilder({})) {
     const ResultListV2 list = builder.open();
-    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, out, list, i);
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_row_of(list, i);
     export_close(out.exporter);
     return fake::state().files[FILE_KEY].bytes;
   }
@@ -79,6 +85,7 @@ class ExportFormatsTest : public ::testing::Test {
 
   Options options;
   Output out;
+  std::u16string scratch;
 };
 
 Item file_item(std::u16string path, std::uint64_t size) {
@@ -412,8 +419,8 @@ TEST_F(ExportFormatsTest, JsonRowsAreTheSameBytesOnEveryPath) {
     char room[256];
     std::size_t size = 0;
     const ResultListV2 list = builder.open();
-    const bool as_bytes =
-        export_row_as_bytes(options, out.dates, list, 0, ByteRoom{room, room + 256}, size);
+    const RowContext row{options, list, out.console, out.dates, scratch};
+    const bool as_bytes = export_row_as_bytes(row, 0, ByteRoom{room, room + 256}, size);
     EXPECT_EQ(as_bytes, i == 0);
     if (as_bytes) {
       EXPECT_EQ(std::string(room, size), lines[i]);
@@ -432,7 +439,7 @@ TEST_F(ExportFormatsTest, JsonOnStandardOutputIsUtf8WhateverTheCodePage) {
   item.text(COLUMN_NAME, u"\u00e9\u65e5");
   ListBuilder builder = list_of({COLUMN_NAME}, {item});
   const ResultListV2 list = builder.open();
-  write_export_row(options, out, list, 0);
+  write_row_of(list, 0);
   flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "{\"folder\":false,\"name\":\"\xC3\xA9\xE6\x97\xA5\"}\r\n");
 }
@@ -447,7 +454,7 @@ TEST_F(ExportFormatsTest, OtherFormatsOnStandardOutputKeepTheConsoleCodePage) {
   item.text(COLUMN_FILENAME, u"\u00e9");
   ListBuilder builder = list_of({COLUMN_FILENAME}, {item});
   const ResultListV2 list = builder.open();
-  write_export_row(options, out, list, 0);
+  write_row_of(list, 0);
   flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "\xE9\r\n");
 }
@@ -477,7 +484,7 @@ TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
     start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});
     const ResultListV2 list = builder.open();
     alloctest::start();
-    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, out, list, i);
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_row_of(list, i);
     EXPECT_EQ(alloctest::stop(), 0);
     export_close(out.exporter);
   }
