@@ -86,7 +86,27 @@ inline constexpr FormatInfo format_table[] = {
 // clang-format on
 
 inline constexpr int FORMAT_COUNT = static_cast<int>(std::size(format_table));
-static_assert(FORMAT_COUNT == OUTPUT_JSON + 1, "every OutputFormat has its row");
+
+// The formats counted by a switch that names each one: a new format stops
+// the build here until it has its case, and then below until it has its row.
+constexpr int named_format_count() {
+  int count = 0;
+  for (std::int32_t code = 0; code <= FORMAT_COUNT; ++code) {
+    switch (static_cast<OutputFormat>(code)) {
+      case OUTPUT_CONSOLE:
+      case OUTPUT_CSV:
+      case OUTPUT_VFL:
+      case OUTPUT_TXT:
+      case OUTPUT_M3U:
+      case OUTPUT_M3U8:
+      case OUTPUT_JSON:
+        ++count;
+        break;
+    }
+  }
+  return count;
+}
+static_assert(named_format_count() == FORMAT_COUNT, "every OutputFormat has its row");
 
 constexpr bool format_rows_in_id_order() {
   for (int i = 0; i < FORMAT_COUNT; ++i) {
