@@ -1,5 +1,6 @@
-// Console text output: the probe and the text primitives, which go to the
-// console or, when standard output is not one, to redirected output.
+// Console text output: standard output's state, the probe that fills it,
+// and the text primitives, which go to the console or, when standard
+// output is not one, to redirected output.
 #pragma once
 
 #include <cstdint>

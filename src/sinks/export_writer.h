@@ -1,4 +1,4 @@
-// The buffered export file writer.
+// The buffered export file writer: its state and what it does.
 #pragma once
 
 #include <cstddef>
