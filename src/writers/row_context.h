@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/local_time.h"
+#include "model/formats.h"
 #include "model/options.h"
 #include "sinks/console_text.h"
 #include "wire/result_list.h"
@@ -22,6 +23,9 @@ struct RowContext {
   DateMemo& dates;
   // A text the list holds at an odd address is read through this copy.
   std::u16string& scratch;
+
+  // The row of the format the rows are written in.
+  const FormatInfo& format() const { return format_info(options.output_format); }
 };
 
 }  // namespace qz

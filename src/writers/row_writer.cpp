@@ -79,19 +79,20 @@ struct RowTotals {
 struct PrimitiveSink {
   const Options& options;
   ConsoleState& console;
-  bool column_color_active = false;
-  std::uint16_t column_color_ = 0;
+  // The colour the rest of a highlighted value returns to, when the
+  // column has one.
+  bool colored = false;
+  std::uint16_t color = 0;
   void text(std::u16string_view text) { write_text(console, text); }
   void fill(std::uint32_t count, char fill) { write_fill(console, count, fill); }
   void attribute(std::uint32_t attribute) { set_attribute(console, attribute); }
-  // The rest of a highlighted value is in the column's colour.
   void highlighted(std::u16string_view text) {
-    const std::uint32_t base = column_color_active ? column_color_ : console.default_attribute;
-    write_highlighted(console, text, options.highlight_color, base);
+    write_highlighted(console, text, options.highlight_color,
+                      colored ? color : console.default_attribute);
   }
-  void column_color(bool active, std::uint16_t color) {
-    column_color_active = active;
-    if (active) column_color_ = color;
+  void column_color(bool active, std::uint16_t column_color) {
+    colored = active;
+    if (active) color = column_color;
   }
   void end_row() {
     column_color(false, 0);
@@ -188,7 +189,7 @@ bool any_highlighted(const ColumnList& columns) {
 }
 
 void write_one_row(const RowContext& row, Output& out, std::uint32_t index, bool try_bytes) {
-  if (format_info(row.options.output_format).exported) {
+  if (row.format().exported) {
     write_export_row(row, out, index);
     return;
   }
@@ -199,8 +200,8 @@ void write_one_row(const RowContext& row, Output& out, std::uint32_t index, bool
 
 // Rows can be formatted apart from their writing when they go as bytes into
 // redirected output or an export file's buffer.
-bool rows_go_as_bytes(const Options& options, Output& out, bool try_bytes) {
-  if (format_info(options.output_format).exported) {
+bool rows_go_as_bytes(const RowContext& row, Output& out, bool try_bytes) {
+  if (row.format().exported) {
     return export_room(out.exporter).begin != nullptr;
   }
   return try_bytes && redirected_room(out.console).begin != nullptr;
@@ -216,7 +217,7 @@ struct WorkerState {
 // A row on a worker: plain bytes, and never a text that must be copied.
 bool format_on_worker(const RowContext& row, std::uint32_t index, ByteRoom room,
                       std::size_t& size) {
-  if (format_info(row.options.output_format).exported) {
+  if (row.format().exported) {
     return export_row_as_bytes(row, index, room, size);
   }
   ItemValues values;
@@ -229,8 +230,8 @@ bool format_on_worker(const RowContext& row, std::uint32_t index, ByteRoom room,
   return true;
 }
 
-void put_bytes(const Options& options, Output& out, const char* bytes, std::size_t size) {
-  if (format_info(options.output_format).exported) {
+void put_bytes(const RowContext& row, Output& out, const char* bytes, std::size_t size) {
+  if (row.format().exported) {
     export_write_bytes(out.exporter, bytes, size);
   } else {
     write_redirected_bytes(out.console, bytes, size);
@@ -241,9 +242,9 @@ bool write_rows_on_workers(const RowContext& row, Output& out, std::uint32_t fir
                            std::uint32_t count, bool try_bytes, std::uint32_t& written) {
   const Options& options = row.options;
   const int workers = row_workers_for(count, options.row_workers);
-  if (workers == 0 || !rows_go_as_bytes(options, out, try_bytes)) return false;
+  if (workers == 0 || !rows_go_as_bytes(row, out, try_bytes)) return false;
   // The date order is asked here once, so that no worker asks it again.
-  const bool dated = format_info(options.output_format).locale_dates && shows_dates(options);
+  const bool dated = row.format().locale_dates && shows_dates(options);
   if (dated) learn_date_order(options, out.dates);
   std::vector<WorkerState> workers_state(static_cast<std::size_t>(workers));
   std::vector<FormatRow> formats;
@@ -256,7 +257,7 @@ bool write_rows_on_workers(const RowContext& row, Output& out, std::uint32_t fir
     });
   }
   const BlockOutput output{
-      [&](const char* bytes, std::size_t size) { put_bytes(options, out, bytes, size); },
+      [&](const char* bytes, std::size_t size) { put_bytes(row, out, bytes, size); },
       [&](std::uint32_t index) { write_one_row(row, out, index, try_bytes); },
       [&] { return out.console.redirected.closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/switch_rows.h"
+#include "cmdline/tokenizer.h"
 #include "switch_fixture.h"
 
 namespace {
@@ -297,6 +299,31 @@ TEST_F(SwitchTableTest, ExportSwitchesCreateTheirFileAtOnce) {
     ASSERT_EQ(exit_code(c.args), 0u) << fake::utf8(c.args);
     EXPECT_EQ(options.output_format, c.format) << fake::utf8(c.args);
     EXPECT_EQ(fake::state().files.size(), 1u) << fake::utf8(c.args);
+  }
+}
+
+// The format rows follow the format table's order, which may decide
+// nothing: each token a format pattern takes, with or without its dashes,
+// is taken by that row alone.
+TEST(FormatSwitchRows, NoTokenIsTakenByTwoRows) {
+  const std::span<const switches::Row> rows = switches::output_format_rows();
+  ASSERT_FALSE(rows.empty());
+  for (const switches::Row& row : rows) {
+    for (const char16_t* pattern : row.patterns) {
+      if (pattern == nullptr) continue;
+      std::u16string dashless(pattern);
+      std::erase(dashless, u'-');
+      for (const std::u16string& token : {std::u16string(pattern), dashless}) {
+        const auto takers =
+            std::count_if(rows.begin(), rows.end(), [&](const switches::Row& other) {
+              return std::any_of(other.patterns.begin(), other.patterns.end(),
+                                 [&](const char16_t* p) {
+                                   return p != nullptr && match_pattern(token.c_str(), p);
+                                 });
+            });
+        EXPECT_EQ(takers, 1) << fake::utf8(token);
+      }
+    }
   }
 }
 
