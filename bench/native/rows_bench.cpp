@@ -9,10 +9,10 @@
 #include "fake_os.h"
 #include "model/column_rules.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "writers/export_formats.h"
+#include "writers/output.h"
 #include "writers/row_writer.h"
 
 namespace {
@@ -22,41 +22,41 @@ constexpr std::size_t SINK_BYTES = std::size_t{1} << 28;
 // The run sequence's steps from the finalised options to the first row.
 struct Prepared {
   qz::Options options;
-  qz::RunState state;
+  qz::Output out;
 };
 
-std::unique_ptr<Prepared> prepare(std::int32_t format, std::initializer_list<std::uint32_t> ids,
+std::unique_ptr<Prepared> prepare(qz::OutputFormat format, std::initializer_list<std::uint32_t> ids,
                                   bool highlight) {
   fake::reset();
   fake::state().stdout_bytes.reserve(SINK_BYTES);
   auto run = std::make_unique<Prepared>();
   qz::Options& o = run->options;
-  qz::RunState& state = run->state;
-  qz::probe_console(state);
+  qz::Output& out = run->out;
+  qz::probe_console(out.console);
   for (std::uint32_t id : ids) qz::add_column(o.columns, id);
   o.highlight = highlight;
   o.output_format = format;
   qz::finalise_default_and_highlight(o);
-  if (format != qz::OUTPUT_CONSOLE) {
-    qz::export_open(state, u"C:\\out\\bench");
+  if (qz::format_info(format).exported) {
+    qz::export_open(out.exporter, u"C:\\out\\bench");
     fake::state().files["C:\\out\\bench"].bytes.reserve(SINK_BYTES);
     qz::finalise_for_export(o);
-    qz::export_start(state, qz::export_code_page(o.output_format));
-    qz::export_format_setup(o, state);
+    qz::export_start(out.exporter, qz::format_info(o.output_format).file_code_page);
+    qz::export_format_setup(o, out);
   }
   return run;
 }
 
-void rows(benchmark::State& state, const bench::ListBytes& bytes, std::int32_t format,
+void rows(benchmark::State& state, const bench::ListBytes& bytes, qz::OutputFormat format,
           std::initializer_list<std::uint32_t> ids, bool highlight = false) {
   const qz::ResultListV2 list = bench::open(bytes);
   for (auto _ : state) {
     state.PauseTiming();
     auto run = prepare(format, ids, highlight);
     state.ResumeTiming();
-    qz::write_rows(run->options, run->state, list, 0, list.item_count);
-    qz::flush_output(run->state);
-    qz::export_close(run->state);
+    qz::write_rows(run->options, run->out, list, 0, list.item_count);
+    qz::flush_output(run->out.console);
+    qz::export_close(run->out.exporter);
   }
   state.SetItemsProcessed(state.iterations() * list.item_count);
   std::size_t out = fake::state().stdout_bytes.size();
@@ -65,7 +65,7 @@ void rows(benchmark::State& state, const bench::ListBytes& bytes, std::int32_t f
 }
 
 void BM_WriteRows(benchmark::State& state) {
-  const auto format = static_cast<std::int32_t>(state.range(0));
+  const auto format = static_cast<qz::OutputFormat>(state.range(0));
   rows(state, bench::narrow_list(), format,
        {qz::COLUMN_FILENAME, qz::COLUMN_SIZE, qz::COLUMN_DATE_MODIFIED});
 }

@@ -7,11 +7,11 @@
 #include "literal_writer.h"
 #include "model/column_rules.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "wire/result_list.h"
 #include "writers/export_formats.h"
+#include "writers/output.h"
 #include "writers/reply.h"
 
 namespace bench {
@@ -24,7 +24,7 @@ bool is_export(const Case& c) {
   return c.kind == Kind::CSV_EXPORT || c.kind == Kind::TXT_EXPORT || c.kind == Kind::JSON_EXPORT;
 }
 
-std::int32_t export_format(const Case& c) {
+qz::OutputFormat export_format(const Case& c) {
   switch (c.kind) {
     case Kind::CSV_EXPORT:
       return qz::OUTPUT_CSV;
@@ -35,19 +35,19 @@ std::int32_t export_format(const Case& c) {
   }
 }
 
-// The options and the run's state as the run sequence leaves them for the
+// The options and the output as the run sequence leaves them for the
 // query: the narrow columns, finalised, and for an export its set-up
 // (header included).
 struct Prepared {
   qz::Options options;
-  qz::RunState state;
+  qz::Output out;
 };
 
 std::unique_ptr<Prepared> prepared_run(const Case& c, const std::wstring& path) {
   auto run = std::make_unique<Prepared>();
   qz::Options& o = run->options;
-  qz::RunState& state = run->state;
-  qz::probe_console(state);
+  qz::Output& out = run->out;
+  qz::probe_console(out.console);
   o.row_workers = row_workers;
   if (c.kind == Kind::V1_LINES) o.sort = 3;
   for (std::uint32_t id : {qz::COLUMN_FILENAME, qz::COLUMN_SIZE, qz::COLUMN_DATE_MODIFIED}) {
@@ -56,10 +56,10 @@ std::unique_ptr<Prepared> prepared_run(const Case& c, const std::wstring& path) 
   qz::finalise_default_and_highlight(o);
   if (is_export(c)) {
     o.output_format = export_format(c);
-    qz::export_open(state, reinterpret_cast<const char16_t*>(path.c_str()));
+    qz::export_open(out.exporter, reinterpret_cast<const char16_t*>(path.c_str()));
     qz::finalise_for_export(o);
-    qz::export_start(state, qz::export_code_page(o.output_format));
-    qz::export_format_setup(o, state);
+    qz::export_start(out.exporter, qz::format_info(o.output_format).file_code_page);
+    qz::export_format_setup(o, out);
   }
   return run;
 }
@@ -94,10 +94,10 @@ double run_qz(const Case& c, const ListBytes& list, const std::wstring& path) {
   }
   auto run = prepared_run(c, path);
   const std::uintptr_t code = c.kind == Kind::V1_LINES ? qz::REPLY_LIST_V1 : qz::REPLY_LIST_V2;
-  qz::ReplyTarget target{run->options, run->state};
+  qz::ReplyTarget target{run->options, run->out};
   qz::reply_window_proc(&target, os::CopyData{code, list.size, list.data.get()});
-  qz::flush_output(run->state);
-  qz::export_close(run->state);
+  qz::flush_output(run->out.console);
+  qz::export_close(run->out.exporter);
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   const double ms = clock.milliseconds();
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
@@ -117,8 +117,8 @@ double run_literal(const Case& c, const ListBytes& list, const std::wstring& pat
     return clock.milliseconds();
   }
   qz::Options options;
-  qz::RunState state;
-  qz::probe_console(state);
+  qz::ConsoleState console;
+  qz::probe_console(console);
   for (std::uint32_t id : {qz::COLUMN_FILENAME, qz::COLUMN_SIZE, qz::COLUMN_DATE_MODIFIED}) {
     qz::add_column(options.columns, id);
   }

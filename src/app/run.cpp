@@ -1,14 +1,15 @@
 // The run sequence: everything one run of qz does, in order.
 #include "app/run.h"
 
+#include "app/run_state.h"
 #include "cmdline/help_text.h"
 #include "cmdline/run_count_command.h"
 #include "cmdline/switch_table.h"
 #include "cmdline/tokenizer.h"
 #include "model/column_rules.h"
 #include "model/fatal.h"
+#include "model/formats.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "model/search_text.h"
 #include "platform/os.h"
 #include "service/run_count.h"
@@ -26,19 +27,19 @@ namespace {
 enum class Next { FINALISE, CLEAN_UP };
 
 // Output already produced comes before the message that ends the run.
-void flush_before_message(void* context) { flush_output(*static_cast<RunState*>(context)); }
+void flush_before_message(void* context) { flush_output(*static_cast<ConsoleState*>(context)); }
 
 // A parameter or switch the run could not take is followed by the help.
 void help_after_message(void* context, int code) {
   if (code != ERROR_EXPECTED_PARAMETER && code != ERROR_UNKNOWN_SWITCH) return;
-  RunState& state = *static_cast<RunState*>(context);
-  print_help(state);
-  flush_output(state);
+  ConsoleState& console = *static_cast<ConsoleState*>(context);
+  print_help(console);
+  flush_output(console);
 }
 
 void start_up(Options& options, RunState& state, ReplyTarget& reply) {
-  probe_console(state);
-  create_reply_window(state, reply);
+  probe_console(state.out.console);
+  create_reply_window(state.service, reply);
   init_search_buffers(options);
   load_settings_file(options);
 }
@@ -50,11 +51,11 @@ Next read_command_line(Options& options, RunState& state, CommandLine& line,
   line.pos = os::command_line();
   if (line.pos == nullptr || !read_token(line) || !read_token(line)) return Next::FINALISE;
   if (read_run_count_command(line, run_count)) {
-    send_run_count_message(options, state, run_count);
+    send_run_count_message(options, state.service, state.out.console, run_count);
     return Next::CLEAN_UP;
   }
   do {
-    if (handle_token(options, state, line) == TokenResult::END_RUN) return Next::CLEAN_UP;
+    if (handle_token(options, state.out, line) == TokenResult::END_RUN) return Next::CLEAN_UP;
   } while (read_token(line));
   return Next::FINALISE;
 }
@@ -66,26 +67,27 @@ bool search_given(const Options& options) {
 
 // Sort direction, -save-settings and the empty-search rules; false when
 // the run ends here.
-bool finalise(Options& options, RunState& state) {
+bool finalise(Options& options, Output& out) {
   apply_sort_direction(options);
   if (options.save_settings != 0) {
     if (!save_settings_file(options)) fatal_exit(ERROR_SAVE_SETTINGS);
-    write_text(state, u"Settings saved.\r\n");
+    write_text(out.console, u"Settings saved.\r\n");
     return false;
   }
   if (!search_given(options)) {
     if (options.empty_search_help != 0) {
-      print_help(state);
+      print_help(out.console);
       return false;
     }
     if (options.hide_empty_search_results != 0) return false;
   }
   finalise_default_and_highlight(options);
   terminate_search_text(options);
-  if (options.output_format != OUTPUT_CONSOLE) {
+  const FormatInfo& format = format_info(options.output_format);
+  if (format.exported) {
     finalise_for_export(options);
-    export_start(state, export_code_page(options.output_format));
-    export_format_setup(options, state);
+    export_start(out.exporter, format.file_code_page);
+    export_format_setup(options, out);
   }
   wrap_filters(options);
   return true;
@@ -96,16 +98,16 @@ void clean_up(Options& options, RunState& state, CommandLine& line, RunCountMess
   line.current_token = {};
   options.search_text = {};
   options.filter_text = {};
-  export_close(state);
-  if (state.user32_module != 0) os::free_library(state.user32_module);
-  state.user32_module = 0;
-  flush_output(state);
+  export_close(state.out.exporter);
+  if (state.service.user32_module != 0) os::free_library(state.service.user32_module);
+  state.service.user32_module = 0;
+  flush_output(state.out.console);
 }
 
 }  // namespace
 
-void install_fatal_hooks(RunState& state) {
-  set_fatal_hooks(FatalHooks{flush_before_message, help_after_message, &state});
+void install_fatal_hooks(ConsoleState& console) {
+  set_fatal_hooks(FatalHooks{flush_before_message, help_after_message, &console});
 }
 
 void remove_fatal_hooks() { set_fatal_hooks(FatalHooks{}); }
@@ -113,16 +115,16 @@ void remove_fatal_hooks() { set_fatal_hooks(FatalHooks{}); }
 int run() {
   Options options;
   RunState state;
-  install_fatal_hooks(state);
+  install_fatal_hooks(state.out.console);
   install_out_of_memory_handler();
-  ReplyTarget reply{options, state};
+  ReplyTarget reply{options, state.out};
   start_up(options, state, reply);
   CommandLine line;
   RunCountMessage run_count;
   if (read_command_line(options, state, line, run_count) == Next::FINALISE &&
-      finalise(options, state)) {
-    connect_and_query(options, state);
-    run_message_loop(options, state);
+      finalise(options, state.out)) {
+    connect_and_query(options, state.service);
+    run_message_loop(options, state.service);
   }
   clean_up(options, state, line, run_count);
   remove_fatal_hooks();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cmdline/column_switches.h"
-#include "model/run_state.h"
 #include "qz_version.h"
 #include "sinks/console_text.h"
 
@@ -150,24 +149,24 @@ constexpr const char16_t* kHelpLines[] = {
     u"Use ^ to escape \\, &, |, >, < and ^.",
 };
 
-void write_line(RunState& state, std::u16string& line, const char16_t* text) {
+void write_line(ConsoleState& console, std::u16string& line, const char16_t* text) {
   line.assign(text);
   line.append(u"\r\n");
-  write_text(state, line);
+  write_text(console, line);
 }
 
 // The column rows' lines for a mark, or false when the text is a line of
 // its own.
-bool write_column_lines(RunState& state, std::u16string& line, const char16_t* text) {
+bool write_column_lines(ConsoleState& console, std::u16string& line, const char16_t* text) {
   if (text == COLUMN_SHOW_LINES) {
     for (const ColumnSwitches& row : column_switches_in_show_order()) {
-      write_line(state, line, row.show_help);
+      write_line(console, line, row.show_help);
     }
     return true;
   }
   if (text == COLUMN_COLOR_LINES || text == COLUMN_WIDTH_LINES) {
     for (const ColumnSwitches& row : column_switches_in_id_order()) {
-      write_line(state, line, text == COLUMN_COLOR_LINES ? row.color_help : row.width_help);
+      write_line(console, line, text == COLUMN_COLOR_LINES ? row.color_help : row.width_help);
     }
     return true;
   }
@@ -176,16 +175,16 @@ bool write_column_lines(RunState& state, std::u16string& line, const char16_t* t
 
 }  // namespace
 
-void print_help(RunState& state) {
+void print_help(ConsoleState& console) {
   std::u16string line;
   for (const char16_t* text : kHelpLines) {
-    if (!write_column_lines(state, line, text)) write_line(state, line, text);
+    if (!write_column_lines(console, line, text)) write_line(console, line, text);
   }
 }
 
-void print_version(RunState& state) {
+void print_version(ConsoleState& console) {
   std::u16string line;
-  write_line(state, line, kVersionLine);
+  write_line(console, line, kVersionLine);
 }
 
 }  // namespace qz

@@ -3,11 +3,11 @@
 
 namespace qz {
 
-struct RunState;
+struct ConsoleState;
 
 // Every line of the help, through write_text.
-void print_help(RunState& state);
+void print_help(ConsoleState& console);
 // The help's first line alone: the program and its version.
-void print_version(RunState& state);
+void print_version(ConsoleState& console);
 
 }  // namespace qz

@@ -10,7 +10,7 @@
 #include "cmdline/switch_table.h"
 #include "cmdline/tokenizer.h"
 #include "model/options.h"
-#include "model/run_state.h"
+#include "writers/output.h"
 
 namespace qz::switches {
 
@@ -24,7 +24,7 @@ enum class Parameter {
 // What an effect works on; text and number hold the parameter, if any.
 struct Context {
   Options& options;
-  RunState& state;
+  Output& out;
   CommandLine& line;
   const char16_t* token = nullptr;
   const char16_t* text = nullptr;

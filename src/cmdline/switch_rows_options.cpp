@@ -4,6 +4,7 @@
 #include "cmdline/help_text.h"
 #include "cmdline/switch_rows.h"
 #include "model/fatal.h"
+#include "model/formats.h"
 #include "model/search_text.h"
 #include "settings/settings.h"
 #include "sinks/console_text.h"
@@ -21,13 +22,13 @@ void instance(Context& c, std::uint32_t) { copy_limited(c.options.instance, c.te
 void ignore(Context&, std::uint32_t) {}
 
 void output_format(Context& c, std::uint32_t format) {
-  c.options.output_format = static_cast<std::int32_t>(format);
+  c.options.output_format = static_cast<OutputFormat>(format);
 }
 
 // The format is taken only once the file exists (export_open ends the run
 // with error 5 otherwise).
 void export_to(Context& c, std::uint32_t format) {
-  export_open(c.state, c.text);
+  export_open(c.out.exporter, c.text);
   output_format(c, format);
 }
 
@@ -43,14 +44,14 @@ void hide_empty_search_results(Context& c, std::uint32_t) {
 
 void clear_settings(Context& c, std::uint32_t) {
   if (!clear_settings_file()) fatal_exit(ERROR_SAVE_SETTINGS);
-  write_text(c.state, u"Settings saved.\r\n");
+  write_text(c.out.console, u"Settings saved.\r\n");
   c.result = TokenResult::END_RUN;
 }
 
 // Like -clear-settings it ends the run where it stands: nothing after it is
 // read, an earlier -save-settings is not carried out and no query is sent.
 void show_version(Context& c, std::uint32_t) {
-  print_version(c.state);
+  print_version(c.out.console);
   c.result = TokenResult::END_RUN;
 }
 
@@ -83,20 +84,26 @@ const Row kSearchSyntax[] = {
     {{u"no-highlight"}, P::NONE, set<&Options::highlight, 0>},
 };
 
-const Row kOutputFormats[] = {
-    {{u"m3u"}, P::NONE, output_format, OUTPUT_M3U},
-    {{u"export-m3u"}, P::TEXT, export_to, OUTPUT_M3U},
-    {{u"m3u8"}, P::NONE, output_format, OUTPUT_M3U8},
-    {{u"export-m3u8"}, P::TEXT, export_to, OUTPUT_M3U8},
-    {{u"csv"}, P::NONE, output_format, OUTPUT_CSV},
-    {{u"export-csv"}, P::TEXT, export_to, OUTPUT_CSV},
-    {{u"vfl"}, P::NONE, output_format, OUTPUT_VFL},
-    {{u"export-vfl"}, P::TEXT, export_to, OUTPUT_VFL},
-    {{u"txt"}, P::NONE, output_format, OUTPUT_TXT},
-    {{u"export-txt"}, P::TEXT, export_to, OUTPUT_TXT},
-    {{u"json"}, P::NONE, output_format, OUTPUT_JSON},
-    {{u"export-json"}, P::TEXT, export_to, OUTPUT_JSON},
-};
+// Each exported format's two rows, in the format table's order. No two of
+// their patterns accept the same token, so the order within the group
+// decides nothing.
+constexpr int EXPORTED_FORMATS = [] {
+  int count = 0;
+  for (const FormatInfo& format : format_table) count += format.exported ? 1 : 0;
+  return count;
+}();
+
+constexpr std::array<Row, 2 * EXPORTED_FORMATS> kOutputFormats = [] {
+  std::array<Row, 2 * EXPORTED_FORMATS> rows{};
+  std::size_t next = 0;
+  for (const FormatInfo& format : format_table) {
+    if (!format.exported) continue;
+    const auto id = static_cast<std::uint32_t>(format.id);
+    rows[next++] = Row{{format.switch_name}, P::NONE, output_format, id};
+    rows[next++] = Row{{format.export_switch}, P::TEXT, export_to, id};
+  }
+  return rows;
+}();
 
 const Row kMatching[] = {
     {{u"w", u"ww", u"whole-word", u"whole-words"}, P::NONE, set<&Options::match_whole_word, 1>},

@@ -74,10 +74,10 @@ void apply_fallback(Options& options, const std::u16string& token) {
 
 }  // namespace
 
-TokenResult handle_token(Options& options, RunState& state, CommandLine& line) {
+TokenResult handle_token(Options& options, Output& out, CommandLine& line) {
   // Reading a parameter replaces the current token, so match on a copy.
   const std::u16string token = line.current_token;
-  Context context{options, state, line, token.c_str()};
+  Context context{options, out, line, token.c_str()};
   for (const Segment& segment : kChain) {
     const bool matched = segment.custom != nullptr ? segment.custom(context)
                                                    : apply_first_row(context, segment.rows());

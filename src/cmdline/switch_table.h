@@ -6,12 +6,12 @@
 namespace qz {
 
 struct Options;
-struct RunState;
+struct Output;
 
 enum class TokenResult { CONTINUE, END_RUN };
 
 // Applies the token in line.current_token (read with read_token), reading
 // its parameter from line when it takes one. END_RUN after -clear-settings.
-TokenResult handle_token(Options& options, RunState& state, CommandLine& line);
+TokenResult handle_token(Options& options, Output& out, CommandLine& line);
 
 }  // namespace qz

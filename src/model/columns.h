@@ -180,16 +180,6 @@ struct SortName {
 inline constexpr int SORT_NAME_COUNT = 22;
 extern const SortName sort_names[SORT_NAME_COUNT];
 
-enum OutputFormat : std::int32_t {
-  OUTPUT_CONSOLE = 0,
-  OUTPUT_CSV = 1,
-  OUTPUT_VFL = 2,
-  OUTPUT_TXT = 3,
-  OUTPUT_M3U = 4,
-  OUTPUT_M3U8 = 5,
-  OUTPUT_JSON = 6,
-};
-
 enum SizeFormat : std::uint32_t {
   SIZE_AUTO = 0,
   SIZE_BYTES = 1,

@@ -1,6 +1,6 @@
 // What the user asked for: every option, from the settings file and the
 // command line, and the search text they make. What a run holds while it
-// goes on lives beside it, in RunState.
+// goes on is kept by the layers that use it.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/columns.h"
+#include "model/formats.h"
 
 namespace qz {
 
@@ -47,7 +48,7 @@ struct Options {
   std::uint32_t size_format = 1;
   std::uint32_t date_format = 0;
   std::uint32_t pause = 0;
-  std::int32_t output_format = OUTPUT_CONSOLE;
+  OutputFormat output_format = OUTPUT_CONSOLE;
 
   ColumnList columns;
   std::array<std::int32_t, COLUMN_COUNT> column_widths = default_column_widths;

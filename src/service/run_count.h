@@ -3,13 +3,14 @@
 
 namespace qz {
 
+struct ConsoleState;
 struct Options;
 struct RunCountMessage;
-struct RunState;
+struct ServiceLink;
 
 // Finds the service at once (fatal error 8) and sends; the get form writes
-// the answer.
-void send_run_count_message(const Options& options, RunState& state,
+// the answer to the console.
+void send_run_count_message(const Options& options, ServiceLink& link, ConsoleState& console,
                             const RunCountMessage& message);
 
 }  // namespace qz

@@ -9,8 +9,8 @@
 #include "base/text_ops.h"
 #include "model/columns.h"
 #include "model/fatal.h"
+#include "model/formats.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "wire/query.h"
 #include "writers/export_formats.h"
 #include "writers/reply.h"
@@ -54,33 +54,35 @@ bool service_ready(os::WindowHandle window) {
   return status_query(window, STATUS_READY) != 0;
 }
 
-int send_payload(const RunState& state, std::uint32_t code,
+int send_payload(const ServiceLink& link, std::uint32_t code,
                  const std::vector<unsigned char>& payload) {
   const std::intptr_t result =
-      os::send_copy_data(state.service_window, state.reply_window, code, payload.data(),
+      os::send_copy_data(link.service_window, link.reply_window, code, payload.data(),
                          static_cast<std::uint32_t>(payload.size()));
   // Any other answer, 2 included, is a refusal.
   return result == 1 ? 1 : 0;
 }
 
 // In the vfl field order: the columns the answers add come in that order.
-void send_field_probes(Options& options, const RunState& state) {
+void send_field_probes(Options& options, const ServiceLink& link) {
   for (int kind : vfl_probe_kinds) {
-    const bool available = status_query(state.service_window, FIELD_PROBE, kind) != 0;
+    const bool available = status_query(link.service_window, FIELD_PROBE, kind) != 0;
     apply_field_probe(options, kind, available);
   }
 }
 
+bool reply_handled(const ServiceLink& link) { return link.reply != nullptr && link.reply->handled; }
+
 // The service may send its list from inside the query's handling and end
 // before the send returns: a list handled by then answers the query,
 // whatever the send says, and no other query follows.
-bool answered(const RunState& state, int sent) { return sent == 1 || state.reply_handled; }
+bool answered(const ServiceLink& link, int sent) { return sent == 1 || reply_handled(link); }
 
-bool send_query(const Options& options, const RunState& state) {
-  if ((options.ipc_versions & 2) != 0 && answered(state, send_query_v2(options, state))) {
+bool send_query(const Options& options, const ServiceLink& link) {
+  if ((options.ipc_versions & 2) != 0 && answered(link, send_query_v2(options, link))) {
     return true;
   }
-  return (options.ipc_versions & 1) != 0 && answered(state, send_query_v1(options, state));
+  return (options.ipc_versions & 1) != 0 && answered(link, send_query_v1(options, link));
 }
 
 // The longest the next wait for the reply may last; 0 once its deadline has
@@ -94,26 +96,27 @@ std::uint32_t next_reply_wait(std::uint32_t deadline_ms, std::uint32_t start) {
 
 }  // namespace
 
-int send_query_v1(const Options& options, const RunState& state) {
-  return send_payload(state, QUERY_V1, build_query_v1(options, state.reply_window));
+int send_query_v1(const Options& options, const ServiceLink& link) {
+  return send_payload(link, QUERY_V1, build_query_v1(options, link.reply_window));
 }
 
-int send_query_v2(const Options& options, const RunState& state) {
-  return send_payload(state, QUERY_V2, build_query_v2(options, state.reply_window));
+int send_query_v2(const Options& options, const ServiceLink& link) {
+  return send_payload(link, QUERY_V2, build_query_v2(options, link.reply_window));
 }
 
-os::WindowHandle create_reply_window(RunState& state, ReplyTarget& target) {
+os::WindowHandle create_reply_window(ServiceLink& link, ReplyTarget& target) {
   if (!os::window_class_registered(REPLY_CLASS) && !os::register_window_class(REPLY_CLASS)) {
     fatal_exit(ERROR_REGISTER_CLASS);
   }
   os::set_copy_data_handler(reply_window_proc, &target);
+  link.reply = &target;
   const os::WindowHandle window = os::create_window(REPLY_CLASS);
   if (window == 0) fatal_exit(ERROR_CREATE_WINDOW);
-  state.reply_window = window;
+  link.reply_window = window;
   // A service at a lower privilege level may only answer through the filter;
   // systems without the function need none.
-  state.user32_module = os::load_library_ansi("user32.dll");
-  if (state.user32_module != 0) os::allow_copy_data(state.user32_module, window);
+  link.user32_module = os::load_library_ansi("user32.dll");
+  if (link.user32_module != 0) os::allow_copy_data(link.user32_module, window);
   return window;
 }
 
@@ -128,27 +131,27 @@ os::WindowHandle find_service_window(const Options& options) {
   return os::find_window(class_name);
 }
 
-void connect_and_query(Options& options, RunState& state) {
+void connect_and_query(Options& options, ServiceLink& link) {
   WaitTime time{options.timeout, os::tick_count()};
   bool probes_done = false;
   for (;;) {
-    state.service_window = find_service_window(options);
-    if (state.service_window == 0) {
+    link.service_window = find_service_window(options);
+    if (link.service_window == 0) {
       if (time.remaining == 0) fatal_exit(ERROR_WINDOW_NOT_FOUND);
       pause_and_charge(time);
       continue;
     }
     // Loading is charged like every other wait, so the time-out bounds it;
     // once used up, the last attempt sends without asking.
-    if (time.remaining != 0 && !service_ready(state.service_window)) {
+    if (time.remaining != 0 && !service_ready(link.service_window)) {
       pause_and_charge(time);
       continue;
     }
     if (!probes_done) {
-      if (options.output_format == OUTPUT_VFL) send_field_probes(options, state);
+      if (format_info(options.output_format).vfl_probes) send_field_probes(options, link);
       probes_done = true;
     }
-    if (send_query(options, state)) return;
+    if (send_query(options, link)) return;
     if (time.remaining == 0) fatal_exit(ERROR_SEND_IPC);
     pause_and_charge(time);
   }
@@ -158,12 +161,12 @@ void connect_and_query(Options& options, RunState& state) {
 // found gone after a peek that found nothing has left without replying. A
 // failed retrieval ends the wait too: it is an error only while no list was
 // handled.
-void run_message_loop(const Options& options, const RunState& state) {
+void run_message_loop(const Options& options, const ServiceLink& link) {
   const std::uint32_t start = os::tick_count();
   for (;;) {
     if (!os::peek_message()) {
-      if (state.reply_handled) return;
-      if (!os::window_exists(state.service_window)) fatal_exit(ERROR_SERVICE_CLOSED);
+      if (reply_handled(link)) return;
+      if (!os::window_exists(link.service_window)) fatal_exit(ERROR_SERVICE_CLOSED);
       const std::uint32_t wait = next_reply_wait(options.reply_timeout, start);
       if (wait == 0) fatal_exit(ERROR_NO_REPLY);
       os::wait_message(wait);
@@ -172,7 +175,7 @@ void run_message_loop(const Options& options, const RunState& state) {
     const int result = os::get_and_dispatch_message();
     if (result == 0) return;
     if (result < 0) {
-      if (!state.reply_handled) fatal_exit(ERROR_NO_REPLY);
+      if (!reply_handled(link)) fatal_exit(ERROR_NO_REPLY);
       return;
     }
   }

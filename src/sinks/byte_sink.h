@@ -1,15 +1,56 @@
 // One buffered byte sink for every byte output: bytes are held in the
-// sink's buffer and handed to its handle as its policy says (SinkPolicy in
-// model/run_state.h). A sink not started holds nothing: every piece is
-// written at once.
+// sink's buffer and handed to its handle as its policy says. A sink not
+// started holds nothing: every piece is written at once.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
-#include "model/run_state.h"
+#include "model/fatal.h"
+#include "platform/os.h"
 #include "sinks/byte_row.h"
 
 namespace qz {
+
+// How a ByteSink lets its held bytes go.
+enum class SinkRelease : std::uint8_t {
+  // Each whole block as soon as it is whole, the rest when flushed: every
+  // write but the last is one block.
+  WHOLE_BLOCKS,
+  // All of them when the next piece does not fit; a piece of a whole buffer
+  // or more is then written on its own, not copied.
+  WHEN_FULL,
+};
+
+struct SinkPolicy {
+  std::size_t block;     // the size of a whole write
+  std::size_t capacity;  // bytes held at most
+  SinkRelease release;
+  // A failed or short write ends the run with this fatal error; with 0 the
+  // sink closes instead, and nothing more is written.
+  int fatal_error;
+};
+
+// Redirected standard output: two blocks, written a whole block at a time.
+inline constexpr SinkPolicy REDIRECTED_OUTPUT{65536, 2 * 65536, SinkRelease::WHOLE_BLOCKS, 0};
+// An export file: one buffer; a failed write would leave a truncated file.
+inline constexpr SinkPolicy EXPORT_FILE{65536, 65536, SinkRelease::WHEN_FULL,
+                                        ERROR_WRITE_OUTPUT_FILE};
+
+// Bytes held for one handle until they are written.
+struct ByteSink {
+  explicit ByteSink(const SinkPolicy& sink_policy) : policy(sink_policy) {}
+  SinkPolicy policy;
+  os::Handle handle = os::INVALID_HANDLE;
+  std::unique_ptr<char[]> bytes;  // policy.capacity bytes once started
+  std::size_t size = 0;           // the first `size` bytes are held
+  bool closed = false;            // a write failed and fatal_error is 0
+  // The file still holds what an earlier run left; it is emptied just
+  // before the first write, or when the sink closes having written nothing.
+  bool truncate_pending = false;
+  bool empty() const { return size == 0; }
+};
 
 // Allocates the buffer; nothing is held.
 void sink_start(ByteSink& sink);

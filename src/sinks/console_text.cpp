@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "model/run_state.h"
 #include "sinks/byte_sink.h"
 #include "sinks/code_page_flags.h"
 #include "sinks/highlight.h"
@@ -27,8 +26,8 @@ bool is_ascii_identity(std::uint32_t code_page) {
 
 enum class Target { REDIRECTED, CONSOLE };
 
-Target current_target(const RunState& state) {
-  return state.console.output_is_console ? Target::CONSOLE : Target::REDIRECTED;
+Target current_target(const ConsoleState& console) {
+  return console.output_is_console ? Target::CONSOLE : Target::REDIRECTED;
 }
 
 // Redirected output's sink, its buffer allocated with the first text.
@@ -101,13 +100,13 @@ void append_fill(ConsoleState& console, std::uint32_t count, char fill) {
   }
 }
 
-void write_to_target(RunState& state, std::u16string_view text) {
-  switch (current_target(state)) {
+void write_to_target(ConsoleState& console, std::u16string_view text) {
+  switch (current_target(console)) {
     case Target::REDIRECTED:
-      append_redirected(state.console, text);
+      append_redirected(console, text);
       break;
     case Target::CONSOLE:
-      if (!text.empty()) os::write_console(state.console.output_handle, text.data(), text.size());
+      if (!text.empty()) os::write_console(console.output_handle, text.data(), text.size());
       break;
   }
 }
@@ -127,8 +126,7 @@ void write_fill_bytes(const ConsoleState& console, std::uint32_t count, char fil
 
 }  // namespace
 
-void probe_console(RunState& state) {
-  ConsoleState& console = state.console;
+void probe_console(ConsoleState& console) {
   console.output_handle = os::std_output();
   os::ScreenInfo info;
   if (os::console_mode(console.output_handle) && os::screen_info(console.output_handle, info)) {
@@ -150,54 +148,51 @@ void probe_console(RunState& state) {
   console.code_page_ascii = is_ascii_identity(console.code_page);
 }
 
-void use_output_code_page(RunState& state, std::uint32_t code_page) {
-  state.console.code_page = code_page;
-  state.console.code_page_ascii = is_ascii_identity(code_page);
+void use_output_code_page(ConsoleState& console, std::uint32_t code_page) {
+  console.code_page = code_page;
+  console.code_page_ascii = is_ascii_identity(code_page);
 }
 
-void write_text(RunState& state, std::u16string_view text) { write_to_target(state, text); }
+void write_text(ConsoleState& console, std::u16string_view text) { write_to_target(console, text); }
 
-void write_fill(RunState& state, std::uint32_t count, char fill) {
-  switch (current_target(state)) {
+void write_fill(ConsoleState& console, std::uint32_t count, char fill) {
+  switch (current_target(console)) {
     case Target::REDIRECTED:
-      append_fill(state.console, count, fill);
+      append_fill(console, count, fill);
       break;
     case Target::CONSOLE:
-      write_fill_bytes(state.console, count, fill);
+      write_fill_bytes(console, count, fill);
       break;
   }
 }
 
-void write_highlighted(RunState& state, std::u16string_view text, std::uint32_t highlight_color) {
-  const ConsoleState& console = state.console;
-  const std::uint32_t base =
-      console.column_color_active ? console.column_color : console.default_attribute;
+void write_highlighted(ConsoleState& console, std::u16string_view text,
+                       std::uint32_t highlight_color, std::uint32_t base) {
   split_highlights(
-      text, [&](std::u16string_view piece) { write_to_target(state, piece); },
-      [&](bool on) { set_attribute(state, on ? highlight_color : base); });
+      text, [&](std::u16string_view piece) { write_to_target(console, piece); },
+      [&](bool on) { set_attribute(console, on ? highlight_color : base); });
 }
 
-void write_unsigned(RunState& state, std::uint32_t value) {
+void write_unsigned(ConsoleState& console, std::uint32_t value) {
   char16_t digits[10];
   std::size_t pos = sizeof digits / sizeof digits[0];
   do {
     digits[--pos] = static_cast<char16_t>(u'0' + value % 10);
     value /= 10;
   } while (value != 0);
-  write_text(state, std::u16string_view(digits + pos, sizeof digits / sizeof digits[0] - pos));
+  write_text(console, std::u16string_view(digits + pos, sizeof digits / sizeof digits[0] - pos));
 }
 
-void set_attribute(RunState& state, std::uint32_t attribute) {
-  state.console.current_attribute = attribute;
+void set_attribute(ConsoleState& console, std::uint32_t attribute) {
+  console.current_attribute = attribute;
   // Colours cannot show on redirected output, so the call is saved there.
-  if (state.console.output_is_console) {
-    os::set_text_attribute(state.console.output_handle, static_cast<std::uint16_t>(attribute));
+  if (console.output_is_console) {
+    os::set_text_attribute(console.output_handle, static_cast<std::uint16_t>(attribute));
   }
 }
 
-ByteRoom redirected_room(RunState& state) {
-  ConsoleState& console = state.console;
-  if (current_target(state) != Target::REDIRECTED || !console.code_page_ascii ||
+ByteRoom redirected_room(ConsoleState& console) {
+  if (current_target(console) != Target::REDIRECTED || !console.code_page_ascii ||
       console.redirected.closed) {
     return {};
   }
@@ -205,12 +200,12 @@ ByteRoom redirected_room(RunState& state) {
   return sink_free_room(redirected(console), BLOCK_BYTES);
 }
 
-void commit_redirected(RunState& state, std::size_t bytes) { commit(state.console, bytes); }
+void commit_redirected(ConsoleState& console, std::size_t bytes) { commit(console, bytes); }
 
-void write_redirected_bytes(RunState& state, const char* bytes, std::size_t size) {
-  sink_stream(redirected(state.console), bytes, size);
+void write_redirected_bytes(ConsoleState& console, const char* bytes, std::size_t size) {
+  sink_stream(redirected(console), bytes, size);
 }
 
-void flush_output(RunState& state) { sink_flush(state.console.redirected); }
+void flush_output(ConsoleState& console) { sink_flush(console.redirected); }
 
 }  // namespace qz

@@ -1,41 +1,69 @@
-// Console text output: the probe and the text primitives, which go to the
-// console or, when standard output is not one, to redirected output.
+// Console text output: standard output's state, the probe that fills it,
+// and the text primitives, which go to the console or, when standard
+// output is not one, to redirected output.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/os.h"
 #include "sinks/byte_row.h"
+#include "sinks/byte_sink.h"
 
 namespace qz {
 
-struct RunState;
+// Standard output as probed at start-up, and the attribute being written in.
+struct ConsoleState {
+  os::Handle output_handle = 0;
+  bool output_is_console = false;
+  std::int32_t console_width = 80;
+  std::int32_t window_rows = 25;
+  std::int32_t buffer_rows = 25;
+  std::int32_t window_left = 0;
+  std::int32_t cursor_row = 0;
+  std::uint32_t current_attribute = 7;
+  std::uint32_t default_attribute = 7;
 
-void probe_console(RunState& state);
+  // The code page of redirected output, asked once at probe time, and
+  // whether every unit below 0x80 converts to itself in it.
+  std::uint32_t code_page = 0;
+  bool code_page_ascii = true;
+
+  // Bytes for redirected output (to output_handle, given it at probe
+  // time) not yet handed to the system, its buffer allocated with the
+  // first text; flushed before anything else reaches the process's output
+  // or error handles. Closed once a write to it failed (the reader went
+  // away): from then on nothing more is produced.
+  ByteSink redirected{REDIRECTED_OUTPUT};
+};
+
+void probe_console(ConsoleState& console);
 // Redirected output is written in this code page from now on, instead of
 // the console's.
-void use_output_code_page(RunState& state, std::uint32_t code_page);
+void use_output_code_page(ConsoleState& console, std::uint32_t code_page);
 
-void write_text(RunState& state, std::u16string_view text);
-void write_fill(RunState& state, std::uint32_t count, char fill);
-// Text between single stars in highlight_color; a double star is one star.
-void write_highlighted(RunState& state, std::u16string_view text, std::uint32_t highlight_color);
-void write_unsigned(RunState& state, std::uint32_t value);
+void write_text(ConsoleState& console, std::u16string_view text);
+void write_fill(ConsoleState& console, std::uint32_t count, char fill);
+// Text between single stars in highlight_color, the rest in `base` (the
+// column's colour, or the default attribute); a double star is one star.
+void write_highlighted(ConsoleState& console, std::u16string_view text,
+                       std::uint32_t highlight_color, std::uint32_t base);
+void write_unsigned(ConsoleState& console, std::uint32_t value);
 
 // current_attribute = attribute, applied to a console.
-void set_attribute(RunState& state, std::uint32_t attribute);
+void set_attribute(ConsoleState& console, std::uint32_t attribute);
 
 // For rows written straight into redirected output's buffer: its
 // free room while the next text would go there as plain ASCII bytes
 // (empty otherwise), and the bytes of a row put there.
-ByteRoom redirected_room(RunState& state);
-void commit_redirected(RunState& state, std::size_t bytes);
+ByteRoom redirected_room(ConsoleState& console);
+void commit_redirected(ConsoleState& console, std::size_t bytes);
 // Bytes already in redirected output's code page, after what is held.
-void write_redirected_bytes(RunState& state, const char* bytes, std::size_t size);
+void write_redirected_bytes(ConsoleState& console, const char* bytes, std::size_t size);
 
 // Hands output held for redirected standard output to the system. Called
 // before standard error is written, before the console is drawn on
 // directly, and at the end of the run.
-void flush_output(RunState& state);
+void flush_output(ConsoleState& console);
 
 }  // namespace qz

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "model/fatal.h"
-#include "model/run_state.h"
 #include "platform/os.h"
 #include "sinks/byte_sink.h"
 #include "sinks/code_page_flags.h"
@@ -34,15 +33,15 @@ bool is_ascii(std::u16string_view text) {
 
 // Narrows straight into the buffer; the caller has made sure one exists and
 // the text is shorter than it, so there is room once the held bytes are out.
-void put_ascii(RunState& state, std::u16string_view text) {
-  ByteSink& file = state.exporter.file;
+void put_ascii(ExportWriter& writer, std::u16string_view text) {
+  ByteSink& file = writer.file;
   char* out = sink_room(file, text.size());
   for (char16_t unit : text) *out++ = static_cast<char>(unit);
   sink_commit(file, text.size());
 }
 
-void put_converted(RunState& state, std::u16string_view text) {
-  const std::uint32_t code_page = state.exporter.code_page;
+void put_converted(ExportWriter& writer, std::u16string_view text) {
+  const std::uint32_t code_page = writer.code_page;
   const int units = static_cast<int>(text.size());
   const std::uint32_t flags = conversion_flags(code_page);
   const int needed = os::wide_to_multibyte(code_page, text.data(), units, nullptr, 0, flags);
@@ -58,65 +57,64 @@ void put_converted(RunState& state, std::u16string_view text) {
     area = heap_area.get();
   }
   const int len = os::wide_to_multibyte(code_page, text.data(), units, area, area_size, flags);
-  if (len > 0) sink_put(state.exporter.file, area, static_cast<std::size_t>(len));
+  if (len > 0) sink_put(writer.file, area, static_cast<std::size_t>(len));
 }
 
 }  // namespace
 
-void export_open(RunState& state, const char16_t* file_name) {
+void export_open(ExportWriter& writer, const char16_t* file_name) {
   const os::Handle file = os::create_file_for_write(file_name);
   if (file == os::INVALID_HANDLE) fatal_exit(ERROR_CREATE_OUTPUT_FILE);
-  state.exporter.file.handle = file;
+  writer.file.handle = file;
 }
 
 // The file was opened without truncating it, and is emptied only when the
 // first bytes of the export go out (or the run ends having written none),
 // so that a run ending before that, by a fatal error say, leaves an
 // earlier export as it was.
-void export_start(RunState& state, std::uint32_t code_page) {
-  ExportWriter& writer = state.exporter;
+void export_start(ExportWriter& writer, std::uint32_t code_page) {
   writer.code_page = code_page;
   if (!file_open(writer)) return;
   writer.file.truncate_pending = true;
   sink_start(writer.file);
 }
 
-void export_write(RunState& state, std::u16string_view text) {
-  if (!file_open(state.exporter)) {
-    write_text(state, text);
+void export_write(ExportWriter& writer, ConsoleState& console, std::u16string_view text) {
+  if (!file_open(writer)) {
+    write_text(console, text);
     return;
   }
   if (text.empty()) return;
-  if (state.exporter.file.bytes && text.size() < BUFFER_SIZE && is_ascii(text)) {
-    put_ascii(state, text);
+  if (writer.file.bytes && text.size() < BUFFER_SIZE && is_ascii(text)) {
+    put_ascii(writer, text);
   } else {
-    put_converted(state, text);
+    put_converted(writer, text);
   }
 }
 
 // Only what the buffer really holds: a run that ends before export_start
 // has no buffer and writes nothing.
-void export_flush(RunState& state) { sink_flush(state.exporter.file); }
+void export_flush(ExportWriter& writer) { sink_flush(writer.file); }
 
-ByteRoom export_room(RunState& state) {
+ByteRoom export_room(ExportWriter& writer) {
   // Most rows fit in what is left; a longer one is written text by text.
-  return sink_free_room(state.exporter.file, ROW_ROOM);
+  return sink_free_room(writer.file, ROW_ROOM);
 }
 
-void export_commit(RunState& state, std::size_t bytes) { sink_commit(state.exporter.file, bytes); }
+void export_commit(ExportWriter& writer, std::size_t bytes) { sink_commit(writer.file, bytes); }
 
-void export_write_bytes(RunState& state, const char* bytes, std::size_t size) {
-  sink_stream(state.exporter.file, bytes, size);
+void export_write_bytes(ExportWriter& writer, const char* bytes, std::size_t size) {
+  sink_stream(writer.file, bytes, size);
 }
 
-void export_close(RunState& state) {
-  ByteSink& file = state.exporter.file;
-  export_flush(state);
+void export_close(ExportWriter& writer) {
+  ByteSink& file = writer.file;
+  export_flush(writer);
   if (file.truncate_pending) os::truncate_file(file.handle);
   file.truncate_pending = false;
   file.bytes.reset();
   file.size = 0;
-  if (file_open(state.exporter)) {
+  if (file_open(writer)) {
     os::close_handle(file.handle);
     file.handle = os::INVALID_HANDLE;
   }

@@ -3,28 +3,30 @@
 #include "sinks/pager_line.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "model/run_state.h"
 #include "platform/os.h"
 #include "sinks/highlight.h"
 
 namespace qz {
 
-PagerLineSink::PagerLineSink(RunState& state, std::uint32_t highlight_color)
-    : state_(state), highlight_color_(highlight_color), x_(-state.pager.scroll_x) {}
+PagerLineSink::PagerLineSink(ConsoleState& console, std::span<os::Cell> cells,
+                             std::int32_t scroll_x, std::uint32_t highlight_color)
+    : console_(console),
+      cells_(cells),
+      scroll_x_(scroll_x),
+      highlight_color_(highlight_color),
+      x_(-scroll_x) {}
 
 // Cells from x_ on get the text, clipped to the line; x_ always advances
 // by the full length so later columns keep their place.
 template <typename CharAt>
 void PagerLineSink::put_cells(std::size_t length, CharAt char_at) {
-  std::vector<os::Cell>& cells = state_.pager.line_cells;
-  const auto attribute = static_cast<std::uint16_t>(state_.console.current_attribute);
+  const auto attribute = static_cast<std::uint16_t>(console_.current_attribute);
   std::int64_t x = x_;
-  const auto width = static_cast<std::int64_t>(cells.size());
+  const auto width = static_cast<std::int64_t>(cells_.size());
   for (std::size_t i = 0; i < length; ++i, ++x) {
     if (x >= width) break;
-    if (x >= 0) cells[static_cast<std::size_t>(x)] = {char_at(i), attribute};
+    if (x >= 0) cells_[static_cast<std::size_t>(x)] = {char_at(i), attribute};
   }
   x_ = static_cast<std::int32_t>(x_ + static_cast<std::int64_t>(length));
 }
@@ -37,13 +39,10 @@ void PagerLineSink::fill(std::uint32_t count, char fill) {
   put_cells(count, [&](std::size_t) { return static_cast<char16_t>(fill); });
 }
 
-void PagerLineSink::attribute(std::uint32_t attribute) {
-  state_.console.current_attribute = attribute;
-}
+void PagerLineSink::attribute(std::uint32_t attribute) { console_.current_attribute = attribute; }
 
 void PagerLineSink::highlighted(std::u16string_view text) {
-  const std::uint32_t base =
-      column_color_active_ ? column_color_ : state_.console.default_attribute;
+  const std::uint32_t base = column_color_active_ ? column_color_ : console_.default_attribute;
   split_highlights(
       text, [&](std::u16string_view piece) { this->text(piece); },
       [&](bool on) { attribute(on ? highlight_color_ : base); });
@@ -56,18 +55,15 @@ void PagerLineSink::column_color(bool active, std::uint16_t color) {
 
 void PagerLineSink::end_row() {
   column_color(false, 0);
-  PagerState& pager = state_.pager;
-  const ConsoleState& console = state_.console;
-  if (x_ != 0) pager.widest_line = std::max(pager.widest_line, pager.scroll_x + x_);
-  const os::Cell blank{u' ', static_cast<std::uint16_t>(console.current_attribute)};
-  const auto cells = static_cast<std::int32_t>(pager.line_cells.size());
-  for (std::int32_t x = std::max(x_, 0); x < cells; ++x) {
-    pager.line_cells[static_cast<std::size_t>(x)] = blank;
-  }
-  os::write_cell_row(console.output_handle, pager.line_cells.data(), console.console_width,
-                     console.window_left, console.cursor_row + row_);
+  if (x_ != 0) widest_ = std::max(widest_, scroll_x_ + x_);
+  const os::Cell blank{u' ', static_cast<std::uint16_t>(console_.current_attribute)};
+  const auto cells = static_cast<std::int32_t>(cells_.size());
+  for (std::int32_t x = std::max(x_, 0); x < cells; ++x)
+    cells_[static_cast<std::size_t>(x)] = blank;
+  os::write_cell_row(console_.output_handle, cells_.data(), console_.console_width,
+                     console_.window_left, console_.cursor_row + row_);
   ++row_;
-  x_ = -pager.scroll_x;
+  x_ = -scroll_x_;
 }
 
 }  // namespace qz

@@ -9,31 +9,25 @@
 
 namespace qz {
 
-struct DateMemo;
 struct Options;
-struct ResultListV2;
-struct RunState;
+struct Output;
+struct RowContext;
 
-// The encoding of the format's file: the ANSI code page for M3U, UTF-8 for
-// the others.
-std::uint32_t export_code_page(std::int32_t output_format);
-
-// Header and column rebuild, after export_start; nothing for the console.
-void export_format_setup(Options& options, RunState& state);
+// Columns and header as the format's row says, after export_start.
+void export_format_setup(Options& options, Output& out);
 // The answer to the WM_USER 411 probe with this lParam (1, 4, 3, 6).
 void apply_field_probe(Options& options, int kind, bool available);
 // One row of item index for OutputFormat 1..6.
-void write_export_row(const Options& options, RunState& state, const ResultListV2& list,
-                      std::uint32_t index);
+void write_export_row(const RowContext& row, Output& out, std::uint32_t index);
 // The same row as plain bytes into `room`, for a thread of its own: false
 // when it cannot be written so (write_export_row then writes it).
-bool export_row_as_bytes(const Options& options, DateMemo& dates, const ResultListV2& list,
-                         std::uint32_t index, ByteRoom room, std::size_t& size);
+bool export_row_as_bytes(const RowContext& row, std::uint32_t index, ByteRoom room,
+                         std::size_t& size);
 // One CSV field in quotes, every quote doubled, as one text.
-void write_csv_quoted(RunState& state, std::u16string_view text);
+void write_csv_quoted(Output& out, std::u16string_view text);
 // One JSON string in quotes, escaped, as one text.
-void write_json_quoted(RunState& state, std::u16string_view text);
+void write_json_quoted(Output& out, std::u16string_view text);
 // A JSON object whose one key is "filename", as one line.
-void write_json_filename(RunState& state, std::u16string_view filename);
+void write_json_filename(Output& out, std::u16string_view filename);
 
 }  // namespace qz

@@ -13,6 +13,7 @@
 #include "model/options.h"
 #include "wire/result_list.h"
 #include "writers/format.h"
+#include "writers/row_context.h"
 
 namespace qz {
 
@@ -64,12 +65,11 @@ inline std::size_t format_json_number(const ItemValues& values, std::uint32_t co
 }
 
 template <typename Sink>
-void write_json_value(Sink& sink, const ResultListV2& list, const ItemValues& values,
+void write_json_value(const RowContext& row, Sink& sink, const ItemValues& values,
                       std::uint32_t column) {
   if (column_formats[column] == FORMAT_TEXT) {
     std::u16string_view text;
-    std::u16string scratch;
-    if (text_value(list, values, column, text, scratch)) {
+    if (text_value(row.list, values, column, text, row.scratch)) {
       sink.json(text);
     } else {
       sink.text(u"null");
@@ -82,13 +82,13 @@ void write_json_value(Sink& sink, const ResultListV2& list, const ItemValues& va
 }
 
 template <typename Sink>
-void write_json_row(Sink& sink, const ColumnList& columns, const ResultListV2& list,
-                    const ItemValues& values) {
+void write_json_row(const RowContext& row, Sink& sink, const ItemValues& values) {
+  const ColumnList& columns = row.options.columns;
   sink.text((values.flags & ITEM_FOLDER) != 0 ? u"{\"folder\":true" : u"{\"folder\":false");
   for (std::int32_t i = 0; i < columns.count; ++i) {
     const std::uint32_t column = columns.ids[i];
     sink.text(json_key_prefixes[column].text());
-    write_json_value(sink, list, values, column);
+    write_json_value(row, sink, values, column);
   }
   sink.text(u"}\r\n");
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/pager_line.h"
 #include "wire/result_list.h"
+#include "writers/output.h"
 #include "writers/row_writer.h"
 
 namespace qz {
@@ -38,6 +38,17 @@ enum Key : std::uint16_t {
   KEY_Q = 81,
 };
 
+// The view's own state, for as long as it is shown: line_cells are the
+// cells of the row being drawn.
+struct PagerState {
+  std::int32_t page_top = 0;
+  std::int32_t scroll_x = 0;
+  std::int32_t widest_line = 0;
+  std::int32_t status_row = 0;
+  std::vector<os::Cell> line_cells;
+  os::Handle input_handle = 0;
+};
+
 // What the view shows, derived once from the list and the console.
 struct View {
   std::int32_t items = 0;
@@ -45,24 +56,23 @@ struct View {
   std::int32_t last_top = 0;  // page_top with the last item on the last row
 };
 
-void write_bytes(const RunState& state, const char* bytes, std::uint32_t size) {
+void write_bytes(const ConsoleState& console, const char* bytes, std::uint32_t size) {
   std::uint32_t written = 0;
-  os::write_file(state.console.output_handle, bytes, size, written);
+  os::write_file(console.output_handle, bytes, size, written);
 }
 
-void put_cursor_on_status(const RunState& state) {
-  os::set_cursor(state.console.output_handle, state.console.window_left, state.pager.status_row);
+void put_cursor_on_status(const ConsoleState& console, const PagerState& pager) {
+  os::set_cursor(console.output_handle, console.window_left, pager.status_row);
 }
 
 // The status line, or its blanks, on the status row. Text that reaches the
 // last column, as the whole line does on a console no wider than it, moves
 // the cursor past the row's end: on the buffer's last row that scrolls the
 // page away. So such a line goes into the row's cells, as much as it holds.
-void write_status(const RunState& state, const char* text) {
-  const ConsoleState& console = state.console;
-  put_cursor_on_status(state);
+void write_status(const ConsoleState& console, const PagerState& pager, const char* text) {
+  put_cursor_on_status(console, pager);
   if (console.console_width > static_cast<std::int32_t>(STATUS_LENGTH)) {
-    write_bytes(state, text, STATUS_LENGTH);
+    write_bytes(console, text, STATUS_LENGTH);
     return;
   }
   const auto attribute = static_cast<std::uint16_t>(console.current_attribute);
@@ -71,53 +81,47 @@ void write_status(const RunState& state, const char* text) {
     cells.push_back(os::Cell{static_cast<char16_t>(text[x]), attribute});
   }
   os::write_cell_row(console.output_handle, cells.data(), console.console_width,
-                     console.window_left, state.pager.status_row);
+                     console.window_left, pager.status_row);
 }
 
 // Line breaks scroll the buffer up when the page and its status line would
 // run past its last row. They are written on that row, where each one
 // scrolls; above it the first ones would only move the cursor down.
-void make_room(RunState& state, std::int32_t first_page_rows) {
-  ConsoleState& console = state.console;
+void make_room(ConsoleState& console, std::int32_t first_page_rows) {
   std::int32_t excess = console.cursor_row + first_page_rows + 1 - console.buffer_rows;
   if (excess <= 0) return;
   os::set_cursor(console.output_handle, console.window_left, console.buffer_rows - 1);
-  for (std::int32_t i = 0; i < excess; ++i) write_bytes(state, "\r\n", 2);
+  for (std::int32_t i = 0; i < excess; ++i) write_bytes(console, "\r\n", 2);
   console.cursor_row = console.buffer_rows - first_page_rows - 1;
 }
 
-void start_pager(RunState& state, const View& view) {
-  PagerState& pager = state.pager;
+void start_pager(ConsoleState& console, PagerState& pager, const View& view) {
   std::int32_t first_page_rows = std::min(view.page, view.items);
-  make_room(state, first_page_rows);
-  pager.status_row = state.console.cursor_row + first_page_rows;
+  make_room(console, first_page_rows);
+  pager.status_row = console.cursor_row + first_page_rows;
   pager.input_handle = os::std_input();
-  auto blank = os::Cell{u' ', static_cast<std::uint16_t>(state.console.current_attribute)};
-  pager.line_cells.assign(static_cast<std::size_t>(std::max(state.console.console_width, 0)),
-                          blank);
-  write_status(state, STATUS_LINE);
-  pager.page_top = 0;
-  pager.scroll_x = 0;
-  pager.widest_line = 0;
+  auto blank = os::Cell{u' ', static_cast<std::uint16_t>(console.current_attribute)};
+  pager.line_cells.assign(static_cast<std::size_t>(std::max(console.console_width, 0)), blank);
+  write_status(console, pager, STATUS_LINE);
 }
 
-void end_pager(RunState& state) {
+void end_pager(const ConsoleState& console, PagerState& pager) {
   char blanks[STATUS_LENGTH];
   std::memset(blanks, ' ', sizeof blanks);
-  write_status(state, blanks);
-  put_cursor_on_status(state);
-  std::vector<os::Cell>().swap(state.pager.line_cells);
+  write_status(console, pager, blanks);
+  put_cursor_on_status(console, pager);
+  std::vector<os::Cell>().swap(pager.line_cells);
 }
 
 // The virtual-key code of the next key press; everything else is dropped.
-std::uint16_t wait_for_key(const RunState& state) {
+std::uint16_t wait_for_key(const PagerState& pager) {
   for (;;) {
     os::InputRecord record;
-    if (!os::peek_input(state.pager.input_handle, record)) {
+    if (!os::peek_input(pager.input_handle, record)) {
       os::sleep_ms(1);
       continue;
     }
-    os::read_input(state.pager.input_handle, record);
+    os::read_input(pager.input_handle, record);
     if (record.is_key && record.key_down) return record.virtual_key;
     os::sleep_ms(1);
   }
@@ -157,8 +161,8 @@ void scroll_sideways(PagerState& pager, std::uint16_t key, std::int32_t width) {
       pager.widest_line <= width ? 0 : std::min(pager.scroll_x, pager.widest_line - width);
 }
 
-KeyResult apply_key(RunState& state, const View& view, std::uint16_t key) {
-  PagerState& pager = state.pager;
+KeyResult apply_key(PagerState& pager, const ConsoleState& console, const View& view,
+                    std::uint16_t key) {
   switch (key) {
     case KEY_ESCAPE:
     case KEY_Q:
@@ -177,9 +181,9 @@ KeyResult apply_key(RunState& state, const View& view, std::uint16_t key) {
       break;
   }
   if (key == KEY_LEFT || key == KEY_RIGHT) {
-    scroll_sideways(pager, key, state.console.console_width);
+    scroll_sideways(pager, key, console.console_width);
   } else {
-    pager.page_top = top_after(key, view, pager.page_top, state.console.window_rows);
+    pager.page_top = top_after(key, view, pager.page_top, console.window_rows);
   }
   pager.page_top = std::clamp(pager.page_top, 0, view.last_top);
   return KeyResult::MOVED;
@@ -187,32 +191,31 @@ KeyResult apply_key(RunState& state, const View& view, std::uint16_t key) {
 
 }  // namespace
 
-bool pager_available(RunState& state) {
+bool pager_available(const ConsoleState& console) {
   // Without a console on both sides no key could ever end the view.
-  return state.console.output_is_console && os::console_mode(os::std_input());
+  return console.output_is_console && os::console_mode(os::std_input());
 }
 
-void run_pager(const Options& options, RunState& state, const ResultListV2& list) {
-  flush_output(state);
-  PagerState& pager = state.pager;
+void run_pager(const Options& options, Output& out, const ResultListV2& list) {
+  ConsoleState& console = out.console;
+  flush_output(console);
+  PagerState pager;
   View view;
   view.items = static_cast<std::int32_t>(std::min(list.item_count, list.items_in_bounds));
-  view.page = state.console.window_rows - 1;
+  view.page = console.window_rows - 1;
   view.last_top = std::max(view.items - view.page, 0);
-  start_pager(state, view);
+  start_pager(console, pager, view);
   for (;;) {
-    PagerLineSink line(state, options.highlight_color);
-    write_rows_to(line, options, state, list, static_cast<std::uint32_t>(pager.page_top),
+    PagerLineSink line(console, pager.line_cells, pager.scroll_x, options.highlight_color);
+    write_rows_to(line, options, out, list, static_cast<std::uint32_t>(pager.page_top),
                   static_cast<std::uint32_t>(std::max(view.page, 0)));
+    pager.widest_line = std::max(pager.widest_line, line.widest());
     const std::int32_t drawn_top = pager.page_top;
     const std::int32_t drawn_scroll = pager.scroll_x;
-    if (pager.widest_line <= state.console.console_width &&
-        view.items < state.console.window_rows) {
-      break;
-    }
+    if (pager.widest_line <= console.console_width && view.items < console.window_rows) break;
     KeyResult result = KeyResult::IGNORED;
     while (result != KeyResult::END) {
-      result = apply_key(state, view, wait_for_key(state));
+      result = apply_key(pager, console, view, wait_for_key(pager));
       if (result == KeyResult::IGNORED) {
         os::sleep_ms(1);
       } else if (result == KeyResult::MOVED &&
@@ -222,7 +225,7 @@ void run_pager(const Options& options, RunState& state, const ResultListV2& list
     }
     if (result == KeyResult::END) break;
   }
-  end_pager(state);
+  end_pager(console, pager);
 }
 
 }  // namespace qz

@@ -3,10 +3,10 @@
 #include "writers/reply.h"
 
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "wire/result_list.h"
 #include "wire/result_list_v1.h"
+#include "writers/output.h"
 #include "writers/pager.h"
 #include "writers/row_writer.h"
 #include "writers/v1_lines.h"
@@ -16,51 +16,54 @@ namespace qz {
 namespace {
 
 // The run's output is complete: the loop may end, whatever the service does next.
-void end_reply(RunState& state) {
-  state.reply_handled = true;
+void end_reply(ReplyTarget& target) {
+  target.handled = true;
   os::post_quit();
 }
 
-void write_count_line(RunState& state, std::uint32_t count) {
-  write_unsigned(state, count);
-  write_text(state, u"\r\n");
+void write_count_line(ConsoleState& console, std::uint32_t count) {
+  write_unsigned(console, count);
+  write_text(console, u"\r\n");
 }
 
-void handle_list_v2(const Options& options, RunState& state, const os::CopyData& message) {
+void handle_list_v2(ReplyTarget& target, const os::CopyData& message) {
+  const Options& options = target.options;
+  Output& out = target.out;
   const ResultListV2 list = open_result_list_v2(message.data, message.size);
   if (options.get_result_count != 0) {
-    if (list.header_ok) write_count_line(state, list.total_results);
+    if (list.header_ok) write_count_line(out.console, list.total_results);
   } else if (list.items_in_bounds == 0) {
     // Nothing to show.
-  } else if (options.pause != 0 && pager_available(state)) {
-    run_pager(options, state, list);
+  } else if (options.pause != 0 && pager_available(out.console)) {
+    run_pager(options, out, list);
   } else {
-    write_rows(options, state, list, 0, list.items_in_bounds);
+    write_rows(options, out, list, 0, list.items_in_bounds);
   }
-  end_reply(state);
+  end_reply(target);
 }
 
-void print_result_list_v1(const Options& options, RunState& state, const std::byte* data,
-                          std::uint32_t size) {
+void print_result_list_v1(ReplyTarget& target, const std::byte* data, std::uint32_t size) {
+  const Options& options = target.options;
+  Output& out = target.out;
   const ResultListV1 list = open_result_list_v1(data, size);
   if (options.get_result_count != 0) {
-    if (list.has_total) write_count_line(state, list.total_results);
+    if (list.has_total) write_count_line(out.console, list.total_results);
   } else {
-    write_v1_items(options, state, list);
+    write_v1_items(options, out, list);
   }
-  end_reply(state);
+  end_reply(target);
 }
 
 }  // namespace
 
 bool reply_window_proc(void* context, const os::CopyData& message) {
-  const ReplyTarget& target = *static_cast<ReplyTarget*>(context);
+  ReplyTarget& target = *static_cast<ReplyTarget*>(context);
   switch (message.code) {
     case REPLY_LIST_V1:
-      print_result_list_v1(target.options, target.state, message.data, message.size);
+      print_result_list_v1(target, message.data, message.size);
       return true;
     case REPLY_LIST_V2:
-      handle_list_v2(target.options, target.state, message);
+      handle_list_v2(target, message);
       return true;
     default:
       return false;

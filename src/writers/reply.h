@@ -8,16 +8,18 @@
 namespace qz {
 
 struct Options;
-struct RunState;
+struct Output;
 
 inline constexpr std::uint32_t REPLY_LIST_V1 = 0;
 inline constexpr std::uint32_t REPLY_LIST_V2 = 1;
 
 // What a reply is written with: the options, read as they are when the
-// reply comes, and the run's state.
+// reply comes, and what the writers write to; and whether a result list
+// was handled, after which the run's output is complete.
 struct ReplyTarget {
   const Options& options;
-  RunState& state;
+  Output& out;
+  bool handled = false;
 };
 
 // The os::CopyDataHandler of the reply window; context is a ReplyTarget.

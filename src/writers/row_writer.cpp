@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/formats.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "sinks/highlight.h"
@@ -16,7 +16,9 @@
 #include "wire/result_list.h"
 #include "writers/export_formats.h"
 #include "writers/format.h"
+#include "writers/output.h"
 #include "writers/row_blocks.h"
+#include "writers/row_context.h"
 
 namespace qz {
 
@@ -24,9 +26,9 @@ namespace {
 
 // The cell text of one column, or false when the list does not carry it.
 // Formatted values go into `buffer`; texts are read in place.
-bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list,
-               const ItemValues& values, std::uint32_t id, char16_t* buffer,
-               std::u16string& scratch, std::u16string_view& text) {
+bool cell_text(const RowContext& row, const ItemValues& values, std::uint32_t id, char16_t* buffer,
+               std::u16string_view& text) {
+  const Options& options = row.options;
   std::uint64_t wide = 0;
   std::uint32_t narrow = 0;
   std::size_t length = 0;
@@ -41,7 +43,7 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
       break;
     case FORMAT_DATE:
       if (!u64_value(values, id, wide)) return false;
-      length = format_date(options, dates, buffer, wide);
+      length = format_date(options, row.dates, buffer, wide);
       break;
     case FORMAT_ATTRIBUTES:
       if (!u32_value(values, id, narrow)) return false;
@@ -52,7 +54,7 @@ bool cell_text(const Options& options, DateMemo& dates, const ResultListV2& list
       length = format_grouped(options, buffer, narrow);
       break;
     case FORMAT_TEXT:
-      return text_value(list, values, id, text, scratch);
+      return text_value(row.list, values, id, text, row.scratch);
   }
   text = std::u16string_view(buffer, length);
   return true;
@@ -72,30 +74,25 @@ struct RowTotals {
   std::int64_t actual = 0;
 };
 
-// What formatting a row needs beside the sink: the options, which it only
-// reads, and the state of its own thread.
-struct RowContext {
-  const Options& options;
-  const ConsoleState& console;
-  DateMemo& dates;
-  std::u16string& scratch;
-};
-
 // A row's pieces through the text primitives, to the console or redirected
 // output.
 struct PrimitiveSink {
   const Options& options;
-  RunState& state;
-  void text(std::u16string_view text) { write_text(state, text); }
-  void fill(std::uint32_t count, char fill) { write_fill(state, count, fill); }
-  void attribute(std::uint32_t attribute) { set_attribute(state, attribute); }
+  ConsoleState& console;
+  // The colour the rest of a highlighted value returns to, when the
+  // column has one.
+  bool colored = false;
+  std::uint16_t color = 0;
+  void text(std::u16string_view text) { write_text(console, text); }
+  void fill(std::uint32_t count, char fill) { write_fill(console, count, fill); }
+  void attribute(std::uint32_t attribute) { set_attribute(console, attribute); }
   void highlighted(std::u16string_view text) {
-    write_highlighted(state, text, options.highlight_color);
+    write_highlighted(console, text, options.highlight_color,
+                      colored ? color : console.default_attribute);
   }
-  // The colour the primitives give the rest of a highlighted value.
-  void column_color(bool active, std::uint16_t color) {
-    state.console.column_color_active = active;
-    if (active) state.console.column_color = color;
+  void column_color(bool active, std::uint16_t column_color) {
+    colored = active;
+    if (active) color = column_color;
   }
   void end_row() {
     column_color(false, 0);
@@ -120,8 +117,8 @@ void pad_to_grid(Sink& sink, RowTotals& totals, std::int64_t width, std::int64_t
 }
 
 template <typename Sink>
-void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
-                  const ItemValues& values, int position, RowTotals& totals) {
+void write_column(const RowContext& row, Sink& sink, const ItemValues& values, int position,
+                  RowTotals& totals) {
   const Options& options = row.options;
   const std::uint32_t id = options.columns.ids[position];
   const std::int64_t width = options.column_widths[id];
@@ -133,7 +130,7 @@ void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
   sink.column_color(false, 0);
   char16_t buffer[TEXT_FIELD_UNITS];
   std::u16string_view text;
-  if (!cell_text(options, row.dates, list, values, id, buffer, row.scratch, text)) return;
+  if (!cell_text(row, values, id, buffer, text)) return;
 
   // Only the fill and the value carry the column's colour, not the separator.
   const bool coloured = row.console.output_is_console && options.column_color_set[id];
@@ -159,31 +156,28 @@ void write_column(const RowContext& row, Sink& sink, const ResultListV2& list,
 }
 
 template <typename Sink>
-void write_console_cells(const RowContext& row, Sink& sink, const ResultListV2& list,
-                         const ItemValues& values) {
+void write_console_cells(const RowContext& row, Sink& sink, const ItemValues& values) {
   RowTotals totals;
   for (int position = 0; position < row.options.columns.count; ++position) {
-    write_column(row, sink, list, values, position, totals);
+    write_column(row, sink, values, position, totals);
   }
   sink.end_row();
 }
 
 template <typename Sink>
-void write_console_row(const RowContext& row, Sink& sink, const ResultListV2& list,
-                       std::uint32_t index) {
+void write_console_row(const RowContext& row, Sink& sink, std::uint32_t index) {
   ItemValues values;
-  locate_values(list, index, values);
-  write_console_cells(row, sink, list, values);
+  locate_values(row.list, index, values);
+  write_console_cells(row, sink, values);
 }
 
 // Plain ASCII rows of redirected output go straight into its pending bytes.
-bool write_console_row_as_bytes(const Options& options, RunState& state, const ResultListV2& list,
-                                std::uint32_t index, std::u16string& scratch) {
-  ByteRowSink sink(redirected_room(state));
+bool write_console_row_as_bytes(const RowContext& row, ConsoleState& console, std::uint32_t index) {
+  ByteRowSink sink(redirected_room(console));
   if (!sink.ok()) return false;
-  write_console_row(RowContext{options, state.console, state.dates, scratch}, sink, list, index);
+  write_console_row(row, sink, index);
   if (!sink.ok()) return false;
-  commit_redirected(state, sink.size());
+  commit_redirected(console, sink.size());
   return true;
 }
 
@@ -194,22 +188,23 @@ bool any_highlighted(const ColumnList& columns) {
   return false;
 }
 
-void write_one_row(const Options& options, RunState& state, const ResultListV2& list,
-                   std::uint32_t index, bool try_bytes, std::u16string& scratch) {
-  if (options.output_format != OUTPUT_CONSOLE) {
-    write_export_row(options, state, list, index);
+void write_one_row(const RowContext& row, Output& out, std::uint32_t index, bool try_bytes) {
+  if (row.format().exported) {
+    write_export_row(row, out, index);
     return;
   }
-  if (try_bytes && write_console_row_as_bytes(options, state, list, index, scratch)) return;
-  PrimitiveSink sink{options, state};
-  write_console_row(RowContext{options, state.console, state.dates, scratch}, sink, list, index);
+  if (try_bytes && write_console_row_as_bytes(row, out.console, index)) return;
+  PrimitiveSink sink{row.options, out.console};
+  write_console_row(row, sink, index);
 }
 
 // Rows can be formatted apart from their writing when they go as bytes into
 // redirected output or an export file's buffer.
-bool rows_go_as_bytes(const Options& options, RunState& state, bool try_bytes) {
-  if (options.output_format != OUTPUT_CONSOLE) return export_room(state).begin != nullptr;
-  return try_bytes && redirected_room(state).begin != nullptr;
+bool rows_go_as_bytes(const RowContext& row, Output& out, bool try_bytes) {
+  if (row.format().exported) {
+    return export_room(out.exporter).begin != nullptr;
+  }
+  return try_bytes && redirected_room(out.console).begin != nullptr;
 }
 
 // A worker's own state: its dates memo (the date order already known, the
@@ -220,59 +215,54 @@ struct WorkerState {
 };
 
 // A row on a worker: plain bytes, and never a text that must be copied.
-bool format_on_worker(const Options& options, const ConsoleState& console, const ResultListV2& list,
-                      WorkerState& worker, std::uint32_t index, ByteRoom room, std::size_t& size) {
-  if (options.output_format != OUTPUT_CONSOLE) {
-    return export_row_as_bytes(options, worker.dates, list, index, room, size);
+bool format_on_worker(const RowContext& row, std::uint32_t index, ByteRoom room,
+                      std::size_t& size) {
+  if (row.format().exported) {
+    return export_row_as_bytes(row, index, room, size);
   }
   ItemValues values;
-  locate_values(list, index, values);
+  locate_values(row.list, index, values);
   if (texts_need_copies(values)) return false;
   ByteRowSink sink(room);
-  write_console_cells(RowContext{options, console, worker.dates, worker.scratch}, sink, list,
-                      values);
+  write_console_cells(row, sink, values);
   if (!sink.ok()) return false;
   size = sink.size();
   return true;
 }
 
-void put_bytes(const Options& options, RunState& state, const char* bytes, std::size_t size) {
-  if (options.output_format != OUTPUT_CONSOLE) {
-    export_write_bytes(state, bytes, size);
+void put_bytes(const RowContext& row, Output& out, const char* bytes, std::size_t size) {
+  if (row.format().exported) {
+    export_write_bytes(out.exporter, bytes, size);
   } else {
-    write_redirected_bytes(state, bytes, size);
+    write_redirected_bytes(out.console, bytes, size);
   }
 }
 
-bool write_rows_on_workers(const Options& options, RunState& state, const ResultListV2& list,
-                           std::uint32_t first, std::uint32_t count, bool try_bytes,
-                           std::u16string& scratch) {
+bool write_rows_on_workers(const RowContext& row, Output& out, std::uint32_t first,
+                           std::uint32_t count, bool try_bytes, std::uint32_t& written) {
+  const Options& options = row.options;
   const int workers = row_workers_for(count, options.row_workers);
-  if (workers == 0 || !rows_go_as_bytes(options, state, try_bytes)) return false;
-  // Console rows and CSV format dates: the date order is asked here once,
-  // so that no worker asks it again.
-  const bool dated =
-      (options.output_format == OUTPUT_CONSOLE || options.output_format == OUTPUT_CSV) &&
-      shows_dates(options);
-  if (dated) learn_date_order(options, state.dates);
+  if (workers == 0 || !rows_go_as_bytes(row, out, try_bytes)) return false;
+  // The date order is asked here once, so that no worker asks it again.
+  const bool dated = row.format().locale_dates && shows_dates(options);
+  if (dated) learn_date_order(options, out.dates);
   std::vector<WorkerState> workers_state(static_cast<std::size_t>(workers));
   std::vector<FormatRow> formats;
-  const ConsoleState& console = state.console;
   for (WorkerState& worker : workers_state) {
-    worker.dates.order = state.dates.order;
+    worker.dates.order = out.dates.order;
     if (dated) reserve_zone_cache(worker.dates.zones);
-    formats.push_back([&options, &console, &list, &worker](std::uint32_t index, ByteRoom room,
-                                                           std::size_t& size) {
-      return format_on_worker(options, console, list, worker, index, room, size);
+    const RowContext own{options, row.list, row.console, worker.dates, worker.scratch};
+    formats.push_back([own](std::uint32_t index, ByteRoom room, std::size_t& size) {
+      return format_on_worker(own, index, room, size);
     });
   }
   const BlockOutput output{
-      [&](const char* bytes, std::size_t size) { put_bytes(options, state, bytes, size); },
-      [&](std::uint32_t index) { write_one_row(options, state, list, index, try_bytes, scratch); },
-      [&] { return state.console.redirected.closed; }};
+      [&](const char* bytes, std::size_t size) { put_bytes(row, out, bytes, size); },
+      [&](std::uint32_t index) { write_one_row(row, out, index, try_bytes); },
+      [&] { return out.console.redirected.closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
     const bool more = write_block(block, output);
-    state.rows_written += static_cast<std::int32_t>(block.end - block.first);
+    written += block.end - block.first;
     return more;
   });
 }
@@ -286,36 +276,35 @@ std::uint32_t rows_in_list(const ResultListV2& list, std::uint32_t first, std::u
 
 }  // namespace
 
-void write_rows(const Options& options, RunState& state, const ResultListV2& list,
-                std::uint32_t first, std::uint32_t count) {
-  if (count == 0) return;
-  state.rows_written = 0;
+std::uint32_t write_rows(const Options& options, Output& out, const ResultListV2& list,
+                         std::uint32_t first, std::uint32_t count) {
   count = rows_in_list(list, first, count);
-  if (count == 0) return;
+  if (count == 0) return 0;
   std::u16string scratch;
+  const RowContext row{options, list, out.console, out.dates, scratch};
   // Highlighted rows switch attributes between their pieces.
   const bool try_bytes = !any_highlighted(options.columns);
-  if (state.console.redirected.closed) return;
-  if (write_rows_on_workers(options, state, list, first, count, try_bytes, scratch)) return;
+  if (out.console.redirected.closed) return 0;
+  std::uint32_t written = 0;
+  if (write_rows_on_workers(row, out, first, count, try_bytes, written)) return written;
   for (std::uint32_t index = first; index < first + count; ++index) {
     // Once the reader of redirected output has gone, the rest is not formatted.
-    if (state.console.redirected.closed) return;
-    write_one_row(options, state, list, index, try_bytes, scratch);
-    ++state.rows_written;
+    if (out.console.redirected.closed) break;
+    write_one_row(row, out, index, try_bytes);
+    ++written;
   }
+  return written;
 }
 
-void write_rows_to(RowSink& sink, const Options& options, RunState& state, const ResultListV2& list,
-                   std::uint32_t first, std::uint32_t count) {
-  if (count == 0) return;
-  state.rows_written = 0;
+std::uint32_t write_rows_to(RowSink& sink, const Options& options, Output& out,
+                            const ResultListV2& list, std::uint32_t first, std::uint32_t count) {
   count = rows_in_list(list, first, count);
   std::u16string scratch;
-  const RowContext row{options, state.console, state.dates, scratch};
+  const RowContext row{options, list, out.console, out.dates, scratch};
   for (std::uint32_t index = first; index < first + count; ++index) {
-    write_console_row(row, sink, list, index);
-    ++state.rows_written;
+    write_console_row(row, sink, index);
   }
+  return count;
 }
 
 }  // namespace qz

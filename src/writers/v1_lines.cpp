@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "model/formats.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "platform/cpu.h"
 #include "sinks/byte_row.h"
 #include "sinks/console_text.h"
 #include "wire/result_list_v1.h"
 #include "wire/sort_v1.h"
 #include "writers/export_formats.h"
+#include "writers/output.h"
 #include "writers/row_blocks.h"
 
 namespace qz {
@@ -24,18 +25,18 @@ constexpr std::uint32_t SORT_PATH_ASCENDING = 3;
 constexpr std::uint32_t RECORD_AHEAD = 16;
 constexpr std::uint32_t TEXTS_AHEAD = 4;
 
-void write_v1_item(RunState& state, const ResultListV1& list, const ItemV1& item) {
+void write_v1_item(ConsoleState& console, const ResultListV1& list, const ItemV1& item) {
   std::u16string scratch;
   if ((item.flags & ITEM_NAME_ONLY) == 0) {
-    write_text(state, text_v1(list, item.path_offset, scratch));
-    write_text(state, u"\\");
+    write_text(console, text_v1(list, item.path_offset, scratch));
+    write_text(console, u"\\");
   }
-  write_text(state, text_v1(list, item.name_offset, scratch));
-  write_text(state, u"\r\n");
+  write_text(console, text_v1(list, item.name_offset, scratch));
+  write_text(console, u"\r\n");
 }
 
 // The text the plain line holds, as a JSON object's one value.
-void write_v1_json_item(RunState& state, const ResultListV1& list, const ItemV1& item,
+void write_v1_json_item(Output& out, const ResultListV1& list, const ItemV1& item,
                         std::u16string& filename) {
   std::u16string scratch;
   filename.clear();
@@ -44,7 +45,7 @@ void write_v1_json_item(RunState& state, const ResultListV1& list, const ItemV1&
     filename.push_back(u'\\');
   }
   filename.append(text_v1(list, item.name_offset, scratch));
-  write_json_filename(state, filename);
+  write_json_filename(out, filename);
 }
 
 // Lines in the order they are written: by position, the record shown there.
@@ -97,34 +98,34 @@ bool line_as_bytes(const LineOrder& lines, std::uint32_t position, ByteRoom room
   return true;
 }
 
-bool write_lines_on_workers(const Options& options, RunState& state, const LineOrder& lines) {
+bool write_lines_on_workers(const Options& options, ConsoleState& console, const LineOrder& lines) {
   const std::uint32_t count = lines.list.items_in_bounds;
   const int workers = row_workers_for(count, options.row_workers);
-  if (workers == 0 || redirected_room(state).begin == nullptr) return false;
+  if (workers == 0 || redirected_room(console).begin == nullptr) return false;
   std::vector<FormatRow> formats(
       static_cast<std::size_t>(workers),
       [&lines](std::uint32_t position, ByteRoom room, std::size_t& size) {
         return line_as_bytes(lines, position, room, size);
       });
   const BlockOutput output{
-      [&](const char* bytes, std::size_t size) { write_redirected_bytes(state, bytes, size); },
-      [&](std::uint32_t position) { write_v1_item(state, lines.list, lines.at(position)); },
-      [&] { return state.console.redirected.closed; }};
+      [&](const char* bytes, std::size_t size) { write_redirected_bytes(console, bytes, size); },
+      [&](std::uint32_t position) { write_v1_item(console, lines.list, lines.at(position)); },
+      [&] { return console.redirected.closed; }};
   return write_in_blocks(0, count, formats,
                          [&](const RowBlock& block) { return write_block(block, output); });
 }
 
-void write_json_items(RunState& state, const LineOrder& lines) {
+void write_json_items(Output& out, const LineOrder& lines) {
   std::u16string filename;
   for (std::uint32_t position = 0; position < lines.list.items_in_bounds; ++position) {
-    if (state.console.redirected.closed) return;
-    write_v1_json_item(state, lines.list, lines.at(position), filename);
+    if (out.console.redirected.closed) return;
+    write_v1_json_item(out, lines.list, lines.at(position), filename);
   }
 }
 
 }  // namespace
 
-void write_v1_items(const Options& options, RunState& state, const ResultListV1& list) {
+void write_v1_items(const Options& options, Output& out, const ResultListV1& list) {
   LineOrder lines{list, {}};
   // The received block belongs to the sender: only an order is built.
   if (options.sort == SORT_PATH_ASCENDING) {
@@ -132,15 +133,18 @@ void write_v1_items(const Options& options, RunState& state, const ResultListV1&
     const int workers = row_workers_for(list.items_in_bounds, options.row_workers);
     lines.by_path = order_by_path(list, workers > 1 ? workers - 1 : 0);
   }
-  if (options.output_format == OUTPUT_JSON) {
-    write_json_items(state, lines);
-    return;
+  switch (format_info(options.output_format).v1_lines) {
+    case V1Lines::JSON_OBJECTS:
+      write_json_items(out, lines);
+      return;
+    case V1Lines::PATHS:
+      break;
   }
-  if (write_lines_on_workers(options, state, lines)) return;
+  if (write_lines_on_workers(options, out.console, lines)) return;
   for (std::uint32_t position = 0; position < list.items_in_bounds; ++position) {
     // Once the reader of redirected output has gone, the rest is not formatted.
-    if (state.console.redirected.closed) return;
-    write_v1_item(state, list, lines.at(position));
+    if (out.console.redirected.closed) return;
+    write_v1_item(out.console, list, lines.at(position));
   }
 }
 

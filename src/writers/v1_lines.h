@@ -6,9 +6,9 @@
 namespace qz {
 
 struct Options;
+struct Output;
 struct ResultListV1;
-struct RunState;
 
-void write_v1_items(const Options& options, RunState& state, const ResultListV1& list);
+void write_v1_items(const Options& options, Output& out, const ResultListV1& list);
 
 }  // namespace qz

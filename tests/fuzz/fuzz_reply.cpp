@@ -12,10 +12,10 @@
 #include "model/column_rules.h"
 #include "model/fatal.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "writers/export_formats.h"
+#include "writers/output.h"
 #include "writers/reply.h"
 
 namespace {
@@ -62,7 +62,7 @@ void choose_keys(fuzz::Choices& in) {
 
 void choose_options(fuzz::Choices& in, qz::Options& o) {
   const std::uint8_t mode = in.byte();
-  o.output_format = mode % 6;
+  o.output_format = static_cast<qz::OutputFormat>(mode % qz::FORMAT_COUNT);
   o.highlight = (mode >> 3) & 1;
   o.pause = (mode >> 4) & 1;
   o.get_result_count = (mode >> 5) & 1;
@@ -89,13 +89,13 @@ void choose_options(fuzz::Choices& in, qz::Options& o) {
 
 // The steps of the run sequence between reading the command line and the
 // query: column finalisation and, for an export, its set-up.
-void finalise(qz::Options& o, qz::RunState& state, bool to_file) {
+void finalise(qz::Options& o, qz::Output& out, bool to_file) {
   qz::finalise_default_and_highlight(o);
-  if (o.output_format == qz::OUTPUT_CONSOLE) return;
-  if (to_file) qz::export_open(state, u"C:\\work\\out.export");
+  if (!qz::format_info(o.output_format).exported) return;
+  if (to_file) qz::export_open(out.exporter, u"C:\\work\\out.export");
   qz::finalise_for_export(o);
-  qz::export_start(state, qz::export_code_page(o.output_format));
-  qz::export_format_setup(o, state);
+  qz::export_start(out.exporter, qz::format_info(o.output_format).file_code_page);
+  qz::export_format_setup(o, out);
 }
 
 std::uintptr_t choose_code(fuzz::Choices& in) {
@@ -105,16 +105,16 @@ std::uintptr_t choose_code(fuzz::Choices& in) {
   return pick;
 }
 
-void deliver(qz::Options& o, qz::RunState& state, std::uintptr_t code, const std::uint8_t* data,
+void deliver(qz::Options& o, qz::Output& out, std::uintptr_t code, const std::uint8_t* data,
              std::size_t size) {
   // The message's own block, exactly cbData long, so any read past it shows.
   std::unique_ptr<std::byte[]> block(size == 0 ? nullptr : new std::byte[size]);
   if (size != 0) std::memcpy(block.get(), data, size);
   const os::CopyData message{code, static_cast<std::uint32_t>(size), block.get()};
-  qz::ReplyTarget target{o, state};
+  qz::ReplyTarget target{o, out};
   qz::reply_window_proc(&target, message);
-  qz::flush_output(state);
-  qz::export_close(state);
+  qz::flush_output(out.console);
+  qz::export_close(out.exporter);
 }
 
 }  // namespace
@@ -125,17 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   choose_console(in);
   choose_keys(in);
   auto options = std::make_unique<qz::Options>();
-  auto run_state = std::make_unique<qz::RunState>();
+  auto output = std::make_unique<qz::Output>();
   qz::Options& o = *options;
-  qz::RunState& state = *run_state;
-  qz::install_fatal_hooks(state);
+  qz::Output& out = *output;
+  qz::install_fatal_hooks(out.console);
   try {
-    qz::probe_console(state);
+    qz::probe_console(out.console);
     choose_options(in, o);
     const bool to_file = in.flag();
     const std::uintptr_t code = choose_code(in);
-    finalise(o, state, to_file);
-    deliver(o, state, code, in.rest(), in.rest_size());
+    finalise(o, out, to_file);
+    deliver(o, out, code, in.rest(), in.rest_size());
   } catch (const fake::WouldBlock&) {
     // Only the Pager waits, for keys that ran out.
     fuzz::require(fake::state().input.empty());

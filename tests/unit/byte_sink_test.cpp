@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fake_os.h"
-#include "model/run_state.h"
 
 namespace qz {
 namespace {

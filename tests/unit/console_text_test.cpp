@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "fake_os.h"
-#include "model/run_state.h"
 #include "sinks/highlight.h"
 
 namespace fake {
@@ -27,14 +26,14 @@ class ConsoleTextTest : public ::testing::Test {
   void SetUp() override { fake::reset(); }
 
   // Probes after the test has shaped the fake's standard output.
-  void probe() { qz::probe_console(state); }
+  void probe() { qz::probe_console(console); }
 
   std::string flushed() {
-    qz::flush_output(state);
+    qz::flush_output(console);
     return fake::state().stdout_bytes;
   }
 
-  qz::RunState state;
+  qz::ConsoleState console;
   std::uint32_t highlight_color = 10;  // the option's default
 };
 
@@ -46,7 +45,6 @@ TEST_F(ConsoleTextTest, ProbeReadsTheVisibleWindow) {
   fake::state().screen.right = 103;
   fake::set_console_attribute(0x1F);
   probe();
-  const qz::ConsoleState& console = state.console;
   EXPECT_TRUE(console.output_is_console);
   EXPECT_EQ(console.output_handle, fake::STDOUT_HANDLE);
   EXPECT_EQ(console.console_width, 100);
@@ -62,8 +60,8 @@ TEST_F(ConsoleTextTest, EmptyWindowFallsBackToTheBufferSize) {
   fake::make_console(100, 30, 300);
   fake::state().screen.bottom = fake::state().screen.top - 1;
   probe();
-  EXPECT_EQ(state.console.console_width, 100);
-  EXPECT_EQ(state.console.window_rows, 300);
+  EXPECT_EQ(console.console_width, 100);
+  EXPECT_EQ(console.window_rows, 300);
 }
 
 TEST_F(ConsoleTextTest, RedirectedOrFailingProbeKeepsTheDefaults) {
@@ -73,14 +71,14 @@ TEST_F(ConsoleTextTest, RedirectedOrFailingProbeKeepsTheDefaults) {
       fake::make_console(100, 30, 300, 5);
       fake::state().screen_info_fails = true;
     }
-    state = qz::RunState{};
+    console = qz::ConsoleState{};
     probe();
-    EXPECT_FALSE(state.console.output_is_console);
-    EXPECT_EQ(state.console.console_width, 80);
-    EXPECT_EQ(state.console.window_rows, 25);
-    EXPECT_EQ(state.console.buffer_rows, 25);
-    EXPECT_EQ(state.console.cursor_row, 0);
-    EXPECT_EQ(state.console.default_attribute, 7u);
+    EXPECT_FALSE(console.output_is_console);
+    EXPECT_EQ(console.console_width, 80);
+    EXPECT_EQ(console.window_rows, 25);
+    EXPECT_EQ(console.buffer_rows, 25);
+    EXPECT_EQ(console.cursor_row, 0);
+    EXPECT_EQ(console.default_attribute, 7u);
   }
 }
 
@@ -88,15 +86,13 @@ TEST_F(ConsoleTextTest, HighlightSegmentsOnTheConsole) {
   fake::make_console(80, 25, 50);
   probe();
   highlight_color = 10;
-  qz::write_highlighted(state, u"re*port*.txt", highlight_color);
+  qz::write_highlighted(console, u"re*port*.txt", highlight_color, console.default_attribute);
   const std::vector<ConsoleWrite> plain = {{u"re", 7}, {u"port", 10}, {u".txt", 7}};
   EXPECT_EQ(fake::state().console_writes, plain);
 
   fake::state().console_writes.clear();
-  qz::set_attribute(state, 0x1E);
-  state.console.column_color_active = true;
-  state.console.column_color = 0x1E;
-  qz::write_highlighted(state, u"re*port*.txt", highlight_color);
+  qz::set_attribute(console, 0x1E);
+  qz::write_highlighted(console, u"re*port*.txt", highlight_color, 0x1E);
   const std::vector<ConsoleWrite> coloured = {{u"re", 0x1E}, {u"port", 10}, {u".txt", 0x1E}};
   EXPECT_EQ(fake::state().console_writes, coloured);
   EXPECT_EQ(qz::display_length(u"re*port*.txt"), 10u);
@@ -105,7 +101,7 @@ TEST_F(ConsoleTextTest, HighlightSegmentsOnTheConsole) {
 TEST_F(ConsoleTextTest, DoubledStarIsOneLiteralStar) {
   fake::make_console(80, 25, 50);
   probe();
-  qz::write_highlighted(state, u"a**b", highlight_color);
+  qz::write_highlighted(console, u"a**b", highlight_color, console.default_attribute);
   std::u16string written;
   for (const ConsoleWrite& write : fake::state().console_writes) {
     EXPECT_EQ(write.attribute, 7);
@@ -129,17 +125,17 @@ TEST_F(ConsoleTextTest, DisplayLengths) {
 TEST_F(ConsoleTextTest, OddMarkerLeavesTheHighlightInForce) {
   fake::make_console(80, 25, 50);
   probe();
-  qz::write_highlighted(state, u"x*y", highlight_color);
-  qz::write_text(state, u"z");
+  qz::write_highlighted(console, u"x*y", highlight_color, console.default_attribute);
+  qz::write_text(console, u"z");
   const std::vector<ConsoleWrite> expected = {{u"x", 7}, {u"y", 10}, {u"z", 10}};
   EXPECT_EQ(fake::state().console_writes, expected);
-  EXPECT_EQ(state.console.current_attribute, 10u);
+  EXPECT_EQ(console.current_attribute, 10u);
 }
 
 TEST_F(ConsoleTextTest, FillOnTheConsoleGoesOutAsBytes) {
   fake::make_console(80, 25, 50);
   probe();
-  qz::write_fill(state, 3, '0');
+  qz::write_fill(console, 3, '0');
   EXPECT_TRUE(fake::state().console_writes.empty());
   EXPECT_EQ(fake::state().console_byte_writes, std::vector<std::string>{"000"});
   EXPECT_EQ(fake::screen_row(0).substr(0, 4), u"000 ");
@@ -147,11 +143,11 @@ TEST_F(ConsoleTextTest, FillOnTheConsoleGoesOutAsBytes) {
 
 TEST_F(ConsoleTextTest, RedirectedOutputDropsMarkersAndColours) {
   probe();
-  qz::write_highlighted(state, u"re*port*.txt", highlight_color);
-  qz::write_fill(state, 2, ' ');
-  qz::write_unsigned(state, 0);
-  qz::write_text(state, u" ");
-  qz::write_unsigned(state, 4294967295u);
+  qz::write_highlighted(console, u"re*port*.txt", highlight_color, console.default_attribute);
+  qz::write_fill(console, 2, ' ');
+  qz::write_unsigned(console, 0);
+  qz::write_text(console, u" ");
+  qz::write_unsigned(console, 4294967295u);
   EXPECT_EQ(flushed(), "report.txt  0 4294967295");
   EXPECT_TRUE(fake::state().attribute_calls.empty());
 }
@@ -170,11 +166,11 @@ TEST_F(ConsoleTextTest, ConvertsToTheConsoleInputCodePage) {
   for (const auto& c : cases) {
     fake::reset();
     fake::state().console_input_cp = c.code_page;
-    state = qz::RunState{};
+    console = qz::ConsoleState{};
     probe();
-    qz::write_text(state, u"caf\u00E9 ");
-    qz::write_text(state, u"\u20AC");
-    qz::write_text(state, u"!");
+    qz::write_text(console, u"caf\u00E9 ");
+    qz::write_text(console, u"\u20AC");
+    qz::write_text(console, u"!");
     EXPECT_EQ(flushed(), c.expected) << c.code_page;
   }
 }
@@ -195,10 +191,10 @@ TEST_F(ConsoleTextTest, RedirectedOutputHasNoLookAlikes) {
   for (const auto& c : cases) {
     fake::reset();
     fake::state().console_input_cp = c.code_page;
-    state = qz::RunState{};
+    console = qz::ConsoleState{};
     probe();
-    qz::write_text(state, name);
-    qz::write_text(state, long_name);
+    qz::write_text(console, name);
+    qz::write_text(console, long_name);
     EXPECT_EQ(flushed(), c.expected + c.expected + std::string(20000, 'x')) << c.code_page;
   }
 }
@@ -227,9 +223,9 @@ TEST_F(ConsoleTextTest, BufferedBytesEqualTheLiteralWay) {
   for (std::uint32_t code_page : {0u, 65001u}) {
     fake::reset();
     fake::state().console_input_cp = code_page;
-    state = qz::RunState{};
+    console = qz::ConsoleState{};
     probe();
-    for (const std::u16string& text : texts) qz::write_text(state, text);
+    for (const std::u16string& text : texts) qz::write_text(console, text);
     const std::string expected = literal_bytes(code_page, texts);
     ASSERT_GT(expected.size(), 3u * 65536);
     EXPECT_EQ(flushed(), expected) << code_page;
@@ -238,14 +234,14 @@ TEST_F(ConsoleTextTest, BufferedBytesEqualTheLiteralWay) {
 
 TEST_F(ConsoleTextTest, RedirectedOutputLeavesInBlocksAndOnFlush) {
   probe();
-  qz::write_text(state, u"small");
+  qz::write_text(console, u"small");
   EXPECT_EQ(fake::state().stdout_write_calls, 0u);
-  qz::write_fill(state, 70000, ' ');
+  qz::write_fill(console, 70000, ' ');
   EXPECT_EQ(fake::state().stdout_write_calls, 1u);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 65536u);
   EXPECT_EQ(flushed().size(), 70005u);
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
-  qz::flush_output(state);
+  qz::flush_output(console);
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
 }
 
@@ -254,7 +250,7 @@ TEST_F(ConsoleTextTest, RedirectedOutputLeavesInBlocksAndOnFlush) {
 TEST_F(ConsoleTextTest, LongConvertedTextLeavesInWholeBlocks) {
   fake::state().console_input_cp = 65001;
   probe();
-  qz::write_text(state, std::u16string(70000, u'\u00E9'));
+  qz::write_text(console, std::u16string(70000, u'\u00E9'));
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 2u * 65536);
   EXPECT_EQ(flushed().size(), 140000u);
@@ -265,16 +261,16 @@ TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
   for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
     fake::reset();
     fake::state().stdout_capacity = capacity;
-    state = qz::RunState{};
+    console = qz::ConsoleState{};
     probe();
-    for (int i = 0; i < 20000; ++i) qz::write_text(state, u"0123456789");
-    qz::flush_output(state);
+    for (int i = 0; i < 20000; ++i) qz::write_text(console, u"0123456789");
+    qz::flush_output(console);
     const std::uint32_t calls = fake::state().stdout_write_calls;
-    EXPECT_TRUE(state.console.redirected.closed) << capacity;
-    EXPECT_TRUE(state.console.redirected.empty());
-    qz::write_text(state, u"more");
-    qz::write_fill(state, 100000, ' ');
-    qz::flush_output(state);
+    EXPECT_TRUE(console.redirected.closed) << capacity;
+    EXPECT_TRUE(console.redirected.empty());
+    qz::write_text(console, u"more");
+    qz::write_fill(console, 100000, ' ');
+    qz::flush_output(console);
     EXPECT_EQ(fake::state().stdout_write_calls, calls) << capacity;
     EXPECT_LE(fake::state().stdout_bytes.size(), capacity);
   }

@@ -10,10 +10,11 @@
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "writers/format.h"
+#include "writers/output.h"
+#include "writers/row_context.h"
 
 namespace qz {
 namespace {
@@ -57,20 +58,25 @@ class ExportFormatsTest : public ::testing::Test {
   void SetUp() override { fake::reset(); }
 
   // The run's export steps: file, buffer, set-up; rows; close.
-  void start(std::int32_t format, std::initializer_list<std::uint32_t> columns) {
+  void start(OutputFormat format, std::initializer_list<std::uint32_t> columns) {
     options.output_format = format;
     options.columns = columns_of(columns);
-    export_open(state, FILE_NAME);
-    export_start(state, export_code_page(options.output_format));
-    export_format_setup(options, state);
+    export_open(out.exporter, FILE_NAME);
+    export_start(out.exporter, format_info(options.output_format).file_code_page);
+    export_format_setup(options, out);
+  }
+  // One row as write_rows writes it, with a row context of its own.
+  void write_row_of(const ResultListV2& list, std::uint32_t index) {
+    const RowContext row{options, list, out.console, out.dates, scratch};
+    write_export_row(row, out, index);
   }
   std::string finish(ListBuilder builder = ListBuilder({})) {
     const ResultListV2 list = builder.open();
-    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, state, list, i);
-    export_close(state);
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_row_of(list, i);
+    export_close(out.exporter);
     return fake::state().files[FILE_KEY].bytes;
   }
-  std::string export_of(std::int32_t format, std::initializer_list<std::uint32_t> columns,
+  std::string export_of(OutputFormat format, std::initializer_list<std::uint32_t> columns,
                         std::initializer_list<std::uint32_t> requested,
                         const std::vector<Item>& items) {
     start(format, columns);
@@ -78,7 +84,8 @@ class ExportFormatsTest : public ::testing::Test {
   }
 
   Options options;
-  RunState state;
+  Output out;
+  std::u16string scratch;
 };
 
 Item file_item(std::u16string path, std::uint64_t size) {
@@ -101,7 +108,7 @@ TEST_F(ExportFormatsTest, CsvHeaderJoinsTheHeaderTextsInListOrder) {
   EXPECT_EQ(finish(), "Size,Name\r\n");
   fake::reset();
   options = Options{};
-  state = RunState{};
+  out = Output{};
   start(OUTPUT_CSV, {COLUMN_SIZE, COLUMN_FILENAME});
   EXPECT_EQ(finish(), "Size,Filename\r\n");
 }
@@ -179,9 +186,9 @@ TEST_F(ExportFormatsTest, CsvQuotingDoublesQuotesAndNothingElse) {
     SCOPED_TRACE(c.field);
     fake::reset();
     options = Options{};
-    state = RunState{};
+    out = Output{};
     start(OUTPUT_CSV, {});
-    write_csv_quoted(state, c.text);
+    write_csv_quoted(out, c.text);
     EXPECT_EQ(finish(), std::string("\r\n") + c.field);
   }
 }
@@ -195,7 +202,7 @@ TEST_F(ExportFormatsTest, CsvQuotingOfALongTextWithQuotesIsWhole) {
   }
   field += "\"";
   start(OUTPUT_CSV, {});
-  write_csv_quoted(state, text);
+  write_csv_quoted(out, text);
   EXPECT_EQ(finish(), "\r\n" + field);
 }
 
@@ -299,11 +306,11 @@ TEST_F(ExportFormatsTest, FieldProbesMoveTheirColumnOnANonZeroAnswer) {
 // ---- TXT, M3U, M3U8 ------------------------------------------------------------
 
 TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
-  for (std::int32_t format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (OutputFormat format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SCOPED_TRACE(format);
     fake::reset();
     options = Options{};
-    state = RunState{};
+    out = Output{};
     start(format, {COLUMN_SIZE, COLUMN_NAME, COLUMN_FILENAME, COLUMN_DATE_RUN});
     EXPECT_EQ(ids_of(options.columns), std::vector<std::uint32_t>{COLUMN_FILENAME});
     EXPECT_EQ(finish(list_of({COLUMN_FILENAME, COLUMN_SIZE},
@@ -313,11 +320,11 @@ TEST_F(ExportFormatsTest, PathFormatsWriteOnePlainPathPerLine) {
 }
 
 TEST_F(ExportFormatsTest, PathFormatsOfNoResultsAreEmptyFiles) {
-  for (std::int32_t format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (OutputFormat format : {OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SCOPED_TRACE(format);
     fake::reset();
     options = Options{};
-    state = RunState{};
+    out = Output{};
     start(format, {COLUMN_FILENAME});
     EXPECT_EQ(finish(list_of({COLUMN_FILENAME}, {})), "");
   }
@@ -332,7 +339,7 @@ TEST_F(ExportFormatsTest, M3uUsesTheAnsiCodePageAndM3u8Utf8) {
   EXPECT_EQ(export_of(OUTPUT_M3U, {}, {COLUMN_FILENAME}, items), "C:\\m\xFCsic\\?.mp3\r\n");
   fake::reset();
   options = Options{};
-  state = RunState{};
+  out = Output{};
   EXPECT_EQ(export_of(OUTPUT_M3U8, {}, {COLUMN_FILENAME}, items),
             "C:\\m\xC3\xBCsic\\\xE2\x9C\x93.mp3\r\n");
 }
@@ -343,7 +350,7 @@ TEST_F(ExportFormatsTest, LongPathIsWrittenWhole) {
   EXPECT_EQ(export_of(OUTPUT_TXT, {}, {COLUMN_FILENAME}, {file_item(path, 1)}), expected + "\r\n");
   fake::reset();
   options = Options{};
-  state = RunState{};
+  out = Output{};
   EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_FILENAME}, {COLUMN_FILENAME}, {file_item(path, 1)}),
             "Filename\r\n\"" + expected + "\"\r\n");
 }
@@ -402,7 +409,7 @@ TEST_F(ExportFormatsTest, JsonRowsAreTheSameBytesOnEveryPath) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(lines[i]);
     fake::reset();
-    state = RunState{};
+    out = Output{};
     Item item;
     item.text(COLUMN_NAME, names[i]);
     item.number(COLUMN_SIZE, 7);
@@ -412,8 +419,8 @@ TEST_F(ExportFormatsTest, JsonRowsAreTheSameBytesOnEveryPath) {
     char room[256];
     std::size_t size = 0;
     const ResultListV2 list = builder.open();
-    const bool as_bytes =
-        export_row_as_bytes(options, state.dates, list, 0, ByteRoom{room, room + 256}, size);
+    const RowContext row{options, list, out.console, out.dates, scratch};
+    const bool as_bytes = export_row_as_bytes(row, 0, ByteRoom{room, room + 256}, size);
     EXPECT_EQ(as_bytes, i == 0);
     if (as_bytes) {
       EXPECT_EQ(std::string(room, size), lines[i]);
@@ -423,38 +430,38 @@ TEST_F(ExportFormatsTest, JsonRowsAreTheSameBytesOnEveryPath) {
 
 TEST_F(ExportFormatsTest, JsonOnStandardOutputIsUtf8WhateverTheCodePage) {
   fake::state().console_input_cp = 1252;
-  probe_console(state);
+  probe_console(out.console);
   options.output_format = OUTPUT_JSON;
   options.columns = columns_of({COLUMN_NAME});
-  export_start(state, export_code_page(options.output_format));
-  export_format_setup(options, state);
+  export_start(out.exporter, format_info(options.output_format).file_code_page);
+  export_format_setup(options, out);
   Item item;
   item.text(COLUMN_NAME, u"\u00e9\u65e5");
   ListBuilder builder = list_of({COLUMN_NAME}, {item});
   const ResultListV2 list = builder.open();
-  write_export_row(options, state, list, 0);
-  flush_output(state);
+  write_row_of(list, 0);
+  flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "{\"folder\":false,\"name\":\"\xC3\xA9\xE6\x97\xA5\"}\r\n");
 }
 
 TEST_F(ExportFormatsTest, OtherFormatsOnStandardOutputKeepTheConsoleCodePage) {
   fake::state().console_input_cp = 1252;
-  probe_console(state);
+  probe_console(out.console);
   options.output_format = OUTPUT_TXT;
-  export_start(state, export_code_page(options.output_format));
-  export_format_setup(options, state);
+  export_start(out.exporter, format_info(options.output_format).file_code_page);
+  export_format_setup(options, out);
   Item item;
   item.text(COLUMN_FILENAME, u"\u00e9");
   ListBuilder builder = list_of({COLUMN_FILENAME}, {item});
   const ResultListV2 list = builder.open();
-  write_export_row(options, state, list, 0);
-  flush_output(state);
+  write_row_of(list, 0);
+  flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "\xE9\r\n");
 }
 
 TEST_F(ExportFormatsTest, ConsoleFormatIsLeftAlone) {
   options.columns = columns_of({COLUMN_SIZE, COLUMN_NAME});
-  export_format_setup(options, state);
+  export_format_setup(options, out);
   EXPECT_EQ(ids_of(options.columns), (std::vector<std::uint32_t>{COLUMN_SIZE, COLUMN_NAME}));
   EXPECT_EQ(fake::state().stdout_bytes, "");
 }
@@ -470,16 +477,16 @@ TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
       list_of({COLUMN_NAME, COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES},
               std::vector<Item>(50, item));
   options.date_format = DATE_ISO_UTC;
-  for (std::int32_t format :
+  for (OutputFormat format :
        {OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8, OUTPUT_JSON}) {
     SCOPED_TRACE(format);
     fake::reset();
     start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});
     const ResultListV2 list = builder.open();
     alloctest::start();
-    for (std::uint32_t i = 0; i < list.item_count; ++i) write_export_row(options, state, list, i);
+    for (std::uint32_t i = 0; i < list.item_count; ++i) write_row_of(list, i);
     EXPECT_EQ(alloctest::stop(), 0);
-    export_close(state);
+    export_close(out.exporter);
   }
 }
 

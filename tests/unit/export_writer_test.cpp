@@ -8,9 +8,9 @@
 
 #include "fake_os.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "writers/export_formats.h"
+#include "writers/output.h"
 
 namespace qz {
 namespace {
@@ -23,12 +23,12 @@ class ExportWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { fake::reset(); }
 
-  void open_and_start(std::int32_t format = OUTPUT_CSV) {
-    export_open(state, FILE_NAME);
-    export_start(state, export_code_page(format));
+  void open_and_start(OutputFormat format = OUTPUT_CSV) {
+    export_open(out.exporter, FILE_NAME);
+    export_start(out.exporter, format_info(format).file_code_page);
   }
   std::string& file() { return fake::state().files[FILE_KEY].bytes; }
-  void write(const std::u16string& text) { export_write(state, text); }
+  void write(const std::u16string& text) { export_write(out.exporter, out.console, text); }
 
   // What export_close must leave in the file: exactly what was written.
   std::string expected;
@@ -49,7 +49,7 @@ class ExportWriterTest : public ::testing::Test {
     return 0;
   }
 
-  RunState state;
+  Output out;
 };
 
 // ---- buffer arithmetic -------------------------------------------------------
@@ -93,10 +93,10 @@ TEST_P(ExportBufferTest, FlushesOnlyWhenTheTextDoesNotFit) {
   ASSERT_EQ(file().size(), 0u);
   write_tracked(std::u16string(c.units, c.unit));
   EXPECT_EQ(file().size(), c.file_after);
-  EXPECT_EQ(state.exporter.file.size, static_cast<std::size_t>(BUFFER - c.free_after));
+  EXPECT_EQ(out.exporter.file.size, static_cast<std::size_t>(BUFFER - c.free_after));
 
   write_tracked(u"end");
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_TRUE(file() == expected) << "file differs from the texts written";
 }
 
@@ -114,8 +114,8 @@ TEST_F(ExportWriterTest, LargeExportArrivesCompleteInBufferSizedWrites) {
   // Before close the file holds what the flushes wrote; the buffer the rest.
   EXPECT_EQ(expected.compare(0, file().size(), file()), 0);
   EXPECT_GT(file().size(), 3u * BUFFER);
-  EXPECT_EQ(expected.size() - file().size(), state.exporter.file.size);
-  export_close(state);
+  EXPECT_EQ(expected.size() - file().size(), out.exporter.file.size);
+  export_close(out.exporter);
   EXPECT_TRUE(file() == expected);
 }
 
@@ -123,12 +123,12 @@ TEST_F(ExportWriterTest, LargeExportArrivesCompleteInBufferSizedWrites) {
 
 TEST_F(ExportWriterTest, CloseFlushesFreesAndClosesTheFile) {
   open_and_start();
-  const os::Handle handle = state.exporter.file.handle;
+  const os::Handle handle = out.exporter.file.handle;
   write(u"Filename\r\n");
   EXPECT_EQ(file(), "");
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(file(), "Filename\r\n");
-  EXPECT_EQ(state.exporter.file.bytes, nullptr);
+  EXPECT_EQ(out.exporter.file.bytes, nullptr);
   ASSERT_EQ(fake::state().closed_handles.size(), 1u);
   EXPECT_EQ(fake::state().closed_handles[0], handle);
 }
@@ -139,10 +139,10 @@ TEST_F(ExportWriterTest, RunEndingBeforeStartLeavesTheFileAsItWas) {
   for (const char* before : {"old contents", ""}) {
     SCOPED_TRACE(before);
     fake::reset();
-    state = RunState{};
+    out = Output{};
     if (*before != 0) fake::state().files[FILE_KEY].bytes = before;
-    export_open(state, FILE_NAME);
-    export_close(state);
+    export_open(out.exporter, FILE_NAME);
+    export_close(out.exporter);
     ASSERT_EQ(fake::state().files.count(FILE_KEY), 1u);
     EXPECT_EQ(file(), before);
     EXPECT_EQ(fake::state().closed_handles.size(), 1u);
@@ -161,11 +161,11 @@ TEST_F(ExportWriterTest, StartingTheExportReplacesAnEarlierOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake::reset();
-    state = RunState{};
+    out = Output{};
     fake::state().files[FILE_KEY].bytes = "an older and longer export\r\n";
     open_and_start(OUTPUT_TXT);
     write(c.text);
-    export_close(state);
+    export_close(out.exporter);
     EXPECT_EQ(file(), c.after);
   }
 }
@@ -181,45 +181,45 @@ TEST_F(ExportWriterTest, AnEarlierExportIsReplacedOnlyWhenTheFirstBytesGoOut) {
   EXPECT_EQ(file(), older) << "still buffered";
   write(std::u16string(70000, u'x'));
   EXPECT_EQ(file().compare(0, 10, "Filename\r\n"), 0);
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(file(), "Filename\r\n" + std::string(70000, 'x'));
 }
 
 TEST_F(ExportWriterTest, TextBeforeStartGoesStraightToTheFile) {
-  export_open(state, FILE_NAME);
+  export_open(out.exporter, FILE_NAME);
   write(u"ab\u00e9");
   EXPECT_EQ(file(), "ab\xC3\xA9");
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(file(), "ab\xC3\xA9");
 }
 
 TEST_F(ExportWriterTest, SecondExportFileTakesOverAndTheFirstStaysEmpty) {
-  export_open(state, u"C:\\out\\first.csv");
-  export_open(state, u"C:\\out\\second.txt");
-  export_start(state, export_code_page(OUTPUT_TXT));
+  export_open(out.exporter, u"C:\\out\\first.csv");
+  export_open(out.exporter, u"C:\\out\\second.txt");
+  export_start(out.exporter, format_info(OUTPUT_TXT).file_code_page);
   write(u"C:\\a.txt\r\n");
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(fake::state().files["C:\\out\\first.csv"].bytes, "");
   EXPECT_EQ(fake::state().files["C:\\out\\second.txt"].bytes, "C:\\a.txt\r\n");
 }
 
 TEST_F(ExportWriterTest, FileThatCannotBeCreatedIsError5) {
   fake::state().create_fails = true;
-  EXPECT_EQ(exit_code_of([&] { export_open(state, FILE_NAME); }), 5u);
+  EXPECT_EQ(exit_code_of([&] { export_open(out.exporter, FILE_NAME); }), 5u);
   EXPECT_EQ(fake::state().stderr_bytes, "Error 5: Failed to create output file.\r\n");
 }
 
 TEST_F(ExportWriterTest, StartWithoutAFileAllocatesNothing) {
-  export_start(state, export_code_page(OUTPUT_CSV));
-  EXPECT_EQ(state.exporter.file.bytes, nullptr);
-  export_close(state);
+  export_start(out.exporter, format_info(OUTPUT_CSV).file_code_page);
+  EXPECT_EQ(out.exporter.file.bytes, nullptr);
+  export_close(out.exporter);
   EXPECT_TRUE(fake::state().closed_handles.empty());
 }
 
 // ---- encodings -------------------------------------------------------------------
 
 struct EncodingCase {
-  std::int32_t format;
+  OutputFormat format;
   const char* bytes;
 };
 
@@ -237,10 +237,10 @@ TEST_F(ExportWriterTest, UnicodeFormatsAreUtf8WithoutByteOrderMark) {
   for (const EncodingCase& c : encoding_cases) {
     SCOPED_TRACE(c.format);
     fake::reset();
-    state = RunState{};
+    out = Output{};
     open_and_start(c.format);
     write(MIXED_TEXT);
-    export_close(state);
+    export_close(out.exporter);
     EXPECT_EQ(file(), c.bytes);
   }
 }
@@ -248,7 +248,7 @@ TEST_F(ExportWriterTest, UnicodeFormatsAreUtf8WithoutByteOrderMark) {
 TEST_F(ExportWriterTest, M3uIsTheAnsiCodePageWithItsDefaultCharacter) {
   open_and_start(OUTPUT_M3U);
   write(u"a\u00e9\u20ac\u2713");
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(file(), "a\xE9\x80?");
 }
 
@@ -264,10 +264,10 @@ TEST_F(ExportWriterTest, NoLookAlikesInTheAnsiCodePage) {
   for (const EncodingCase& c : cases) {
     SCOPED_TRACE(c.format);
     fake::reset();
-    state = RunState{};
+    out = Output{};
     open_and_start(c.format);
     write(u"D:\\\u0100\\a\uFF3Cz\uFB01.mp3");
-    export_close(state);
+    export_close(out.exporter);
     EXPECT_EQ(file(), c.bytes);
   }
 }
@@ -275,17 +275,17 @@ TEST_F(ExportWriterTest, NoLookAlikesInTheAnsiCodePage) {
 TEST_F(ExportWriterTest, EncodingFollowsTheFormatAtEachWrite) {
   open_and_start(OUTPUT_CSV);
   write(u"\u00e9");
-  state.exporter.code_page = export_code_page(OUTPUT_M3U);
+  out.exporter.code_page = format_info(OUTPUT_M3U).file_code_page;
   write(u"\u00e9");
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(file(), "\xC3\xA9\xE9");
 }
 
 TEST_F(ExportWriterTest, WithoutAFileTextGoesToStandardOutputInTheConsoleManner) {
-  probe_console(state);
-  export_start(state, export_code_page(OUTPUT_CSV));
+  probe_console(out.console);
+  export_start(out.exporter, format_info(OUTPUT_CSV).file_code_page);
   write(u"\"a\u00e9\",1\r\n");
-  flush_output(state);
+  flush_output(out.console);
   // The redirected console output's code page (1252 here), not UTF-8.
   EXPECT_EQ(fake::state().stdout_bytes, "\"a\xE9\",1\r\n");
   EXPECT_TRUE(fake::state().files.empty());
@@ -297,7 +297,7 @@ TEST_F(ExportWriterTest, FailedWriteOnCloseIsError10) {
   open_and_start();
   fake::state().files[FILE_KEY].fail_writes = true;
   write(u"abc");
-  EXPECT_EQ(exit_code_of([&] { export_close(state); }), 10u);
+  EXPECT_EQ(exit_code_of([&] { export_close(out.exporter); }), 10u);
   EXPECT_EQ(fake::state().stderr_bytes, "Error 10: Failed to write output file.\r\n");
   EXPECT_TRUE(fake::state().closed_handles.empty());
 }
@@ -323,7 +323,7 @@ TEST_F(ExportWriterTest, WriteThatFitsTheCapacityExactlyIsNoError) {
   open_and_start();
   fake::state().files[FILE_KEY].capacity = 3;
   write(u"abc");
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(file(), "abc");
   EXPECT_TRUE(fake::state().exits.empty());
 }

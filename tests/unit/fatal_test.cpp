@@ -9,7 +9,6 @@
 #include "cmdline/help_text.h"
 #include "fake_os.h"
 #include "golden.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 
 namespace {
@@ -18,8 +17,8 @@ class FatalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    qz::probe_console(state);
-    qz::install_fatal_hooks(state);
+    qz::probe_console(console);
+    qz::install_fatal_hooks(console);
   }
   void TearDown() override { qz::remove_fatal_hooks(); }
 
@@ -34,7 +33,7 @@ class FatalTest : public ::testing::Test {
     return 0;
   }
 
-  qz::RunState state;
+  qz::ConsoleState console;
 };
 
 TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
@@ -76,14 +75,14 @@ TEST_F(FatalTest, HelpFollowingAnErrorGoesToStandardOutputWhole) {
 }
 
 TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
-  qz::write_text(state, u"C:\\found.txt\r\n");
+  qz::write_text(console, u"C:\\found.txt\r\n");
   exit_code_of([] { qz::fatal_exit(qz::ERROR_SEND_IPC); });
   EXPECT_EQ(fake::state().stdout_bytes, "C:\\found.txt\r\n");
 }
 
 TEST_F(FatalTest, PrintHelpAloneWritesTheSameLinesAndReturns) {
-  qz::print_help(state);
-  qz::flush_output(state);
+  qz::print_help(console);
+  qz::flush_output(console);
   EXPECT_EQ(fake::state().stdout_bytes, golden::read("help.txt"));
   EXPECT_TRUE(fake::state().stderr_bytes.empty());
   EXPECT_TRUE(fake::state().exits.empty());

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fake_os.h"
-#include "model/run_state.h"
 #include "sinks/byte_row.h"
 #include "sinks/export_writer.h"
 #include "writers/export_formats.h"
+#include "writers/output.h"
 
 namespace qz {
 namespace {
@@ -95,11 +95,11 @@ TEST(JsonText, ExportWriterConvertsEachCaseOnce) {
   for (const EscapeCase& c : escape_cases) {
     SCOPED_TRACE(c.json);
     fake::reset();
-    RunState state;
-    export_open(state, u"out.json");
-    export_start(state, os::CP_UTF8_CODE);
-    write_json_quoted(state, c.text);
-    export_close(state);
+    Output out;
+    export_open(out.exporter, u"out.json");
+    export_start(out.exporter, os::CP_UTF8_CODE);
+    write_json_quoted(out, c.text);
+    export_close(out.exporter);
     EXPECT_EQ(fake::state().files["out.json"].bytes, c.json);
   }
 }
@@ -113,11 +113,11 @@ TEST(JsonText, LongTextsAreEscapedWhole) {
   }
   json += "\"";
   fake::reset();
-  RunState state;
-  export_open(state, u"out.json");
-  export_start(state, os::CP_UTF8_CODE);
-  write_json_quoted(state, text);
-  export_close(state);
+  Output out;
+  export_open(out.exporter, u"out.json");
+  export_start(out.exporter, os::CP_UTF8_CODE);
+  write_json_quoted(out, text);
+  export_close(out.exporter);
   EXPECT_EQ(fake::state().files["out.json"].bytes, json);
 }
 

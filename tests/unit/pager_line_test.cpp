@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_os.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 
 namespace {
@@ -17,23 +17,23 @@ class PagerLineTest : public ::testing::Test {
   void SetUp() override {
     fake::reset();
     fake::make_console(10, 25, 50);
-    qz::probe_console(state);
-    state.pager.line_cells.assign(10, os::Cell{u'.', 0});
+    qz::probe_console(console);
+    cells.assign(10, os::Cell{u'.', 0});
   }
 
   std::u16string line() const {
     std::u16string text;
-    for (const os::Cell& cell : state.pager.line_cells) text += cell.ch;
+    for (const os::Cell& cell : cells) text += cell.ch;
     return text;
   }
 
-  qz::RunState state;
+  qz::ConsoleState console;
+  std::vector<os::Cell> cells;
   std::uint32_t highlight_color = 10;  // the option's default
 };
 
 TEST_F(PagerLineTest, ClipsBothSidesAndAdvancesByTheFullLength) {
-  state.pager.scroll_x = 3;
-  qz::PagerLineSink sink(state, highlight_color);
+  qz::PagerLineSink sink(console, cells, 3, highlight_color);
   sink.text(u"abcdef");
   EXPECT_EQ(line(), u"def.......");
   EXPECT_EQ(sink.x(), 3);
@@ -49,11 +49,11 @@ TEST_F(PagerLineTest, ClipsBothSidesAndAdvancesByTheFullLength) {
 }
 
 TEST_F(PagerLineTest, HighlightChangesOnlyTheCells) {
-  qz::PagerLineSink sink(state, highlight_color);
+  qz::PagerLineSink sink(console, cells, 0, highlight_color);
   sink.highlighted(u"a*bc*d");
   EXPECT_EQ(line(), u"abcd......");
   const std::uint16_t expected[] = {7, 10, 10, 7};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(state.pager.line_cells[i].attribute, expected[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cells[i].attribute, expected[i]) << i;
   EXPECT_TRUE(fake::state().attribute_calls.empty());
   EXPECT_EQ(sink.x(), 4);
 }
@@ -61,14 +61,13 @@ TEST_F(PagerLineTest, HighlightChangesOnlyTheCells) {
 // A highlight left on by an odd marker goes on into the blanks of the row
 // and into the next row; each row is drawn once, one screen row lower.
 TEST_F(PagerLineTest, EndOfRowBlanksInTheAttributeInForceAndDrawsTheRow) {
-  state.pager.scroll_x = 1;
-  qz::PagerLineSink sink(state, highlight_color);
+  qz::PagerLineSink sink(console, cells, 1, highlight_color);
   sink.highlighted(u"wx*y");
   sink.end_row();
   EXPECT_EQ(fake::screen_row(0), u"xy        ");
   EXPECT_EQ(fake::state().cells[1].attribute, 10);
   EXPECT_EQ(fake::state().cells[9].attribute, 10);
-  EXPECT_EQ(state.pager.widest_line, 3);
+  EXPECT_EQ(sink.widest(), 3);
   EXPECT_EQ(sink.x(), -1);
   sink.text(u"abc");
   sink.end_row();

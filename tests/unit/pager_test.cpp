@@ -8,8 +8,8 @@
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
+#include "writers/output.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class PagerTest : public ::testing::Test {
   void console(int width, int window_rows, int buffer_rows, int cursor_row = 0) {
     fake::make_console(width, window_rows, buffer_rows, cursor_row);
     fake::state().stdin_is_console = true;
-    qz::probe_console(state);
+    qz::probe_console(out.console);
     options.pause = 1;
     options.columns.ids[0] = qz::COLUMN_NAME;
     options.columns.count = 1;
@@ -47,7 +47,7 @@ class PagerTest : public ::testing::Test {
     for (std::uint16_t code : codes) fake::state().input.push_back(fake::key_down(code));
   }
 
-  void run() { qz::run_pager(options, state, list.open()); }
+  void run() { qz::run_pager(options, out, list.open()); }
 
   // The screen row y starts with "item k" (and nothing more of a name).
   static std::u16string row(int y) {
@@ -67,7 +67,7 @@ class PagerTest : public ::testing::Test {
   }
 
   qz::Options options;
-  qz::RunState state;
+  qz::Output out;
   ListBuilder list{{qz::COLUMN_NAME}};
 };
 
@@ -81,9 +81,8 @@ TEST_F(PagerTest, FewItemsAreDrawnAndTheViewEndsAtOnce) {
   EXPECT_EQ(fake::state().cell_row_writes, 3u);
   EXPECT_EQ(fake::state().console_byte_writes,
             (std::vector<std::string>{STATUS, std::string(62, ' ')}));
-  EXPECT_TRUE(state.pager.line_cells.empty());
   // Text after the view goes to the console again, not into the line.
-  qz::write_text(state, u"after");
+  qz::write_text(out.console, u"after");
   ASSERT_EQ(fake::state().console_writes.size(), 1u);
   EXPECT_EQ(fake::state().console_writes[0].text, u"after");
 }
@@ -154,7 +153,7 @@ TEST_F(PagerTest, UnlistedKeysPageDown) {
   for (std::uint16_t key : {VK_MENU, VK_NEXT, VK_F1, std::uint16_t{'A'}, std::uint16_t{'7'}}) {
     fake::reset();
     options = qz::Options{};
-    state = qz::RunState{};
+    out = qz::Output{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(80, 25, 300);
     items(100);
@@ -181,7 +180,7 @@ TEST_F(PagerTest, WideRowWaitsAndScrollsFiveAtATimeToItsEnd) {
   for (const auto& c : cases) {
     fake::reset();
     options = qz::Options{};
-    state = qz::RunState{};
+    out = qz::Output{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(20, 25, 300);
     list.add({{qz::COLUMN_NAME, u"short"}}).add({{qz::COLUMN_NAME, wide}});
@@ -230,7 +229,7 @@ TEST_F(PagerTest, MadeRoomNeverCoversEarlierLines) {
   for (const int cursor_row : {10, 14, 15, 20, 22, 24}) {
     fake::reset();
     options = qz::Options{};
-    state = qz::RunState{};
+    out = qz::Output{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(80, 25, 25, cursor_row);
     earlier_lines(cursor_row);
@@ -255,7 +254,7 @@ TEST_F(PagerTest, NarrowConsoleGetsTheStatusLineCutInPlace) {
   for (const int width : {40, 61, 62}) {
     fake::reset();
     options = qz::Options{};
-    state = qz::RunState{};
+    out = qz::Output{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(width, 25, 25, 0);
     items(30);
@@ -270,7 +269,7 @@ TEST_F(PagerTest, NarrowConsoleGetsTheStatusLineCutInPlace) {
 
     // Erased on the last row of the buffer, below a page that ended at once.
     fake::reset();
-    state = qz::RunState{};
+    out = qz::Output{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(width, 25, 25, 21);
     items(3);
@@ -287,7 +286,7 @@ TEST_F(PagerTest, WideConsoleGetsTheWholeStatusLine) {
   for (const int width : {63, 80}) {
     fake::reset();
     options = qz::Options{};
-    state = qz::RunState{};
+    out = qz::Output{};
     list = ListBuilder({qz::COLUMN_NAME});
     console(width, 25, 25);
     items(3);
@@ -321,11 +320,11 @@ TEST_F(PagerTest, AvailableOnlyWithAConsoleOnBothSides) {
   for (const auto& c : cases) {
     fake::reset();
     options = qz::Options{};
-    state = qz::RunState{};
+    out = qz::Output{};
     if (c.output) fake::make_console(80, 25, 300);
     fake::state().stdin_is_console = c.input;
-    qz::probe_console(state);
-    EXPECT_EQ(qz::pager_available(state), c.available) << c.output << c.input;
+    qz::probe_console(out.console);
+    EXPECT_EQ(qz::pager_available(out.console), c.available) << c.output << c.input;
   }
 }
 

@@ -9,7 +9,6 @@
 
 #include "fake_os.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "service/service_window.h"
 
 namespace qz {
@@ -21,7 +20,7 @@ class QueryTest : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    state.reply_window = 0x12345678;
+    link.reply_window = 0x12345678;
     options.columns.ids[0] = COLUMN_FILENAME;
     options.columns.count = 1;
     set_search_text(u"abc");
@@ -34,7 +33,7 @@ class QueryTest : public testing::Test {
   }
 
   Options options;
-  RunState state;
+  ServiceLink link;
 };
 
 TEST_F(QueryTest, VersionTwoOfAPlainSearch) {
@@ -49,7 +48,7 @@ TEST_F(QueryTest, VersionTwoOfAPlainSearch) {
       'a',  0x00, 'b',  0x00, 'c', 0x00,  // search text
       0x00, 0x00,                         // terminator
   };
-  EXPECT_EQ(build_query_v2(options, state.reply_window), expected);
+  EXPECT_EQ(build_query_v2(options, link.reply_window), expected);
 }
 
 TEST_F(QueryTest, VersionOneNeverCarriesTheOffset) {
@@ -65,7 +64,7 @@ TEST_F(QueryTest, VersionOneNeverCarriesTheOffset) {
       'a',  0x00, 'b',  0x00, 'c', 0x00,  // search text
       0x00, 0x00,                         // terminator
   };
-  EXPECT_EQ(build_query_v1(options, state.reply_window), expected);
+  EXPECT_EQ(build_query_v1(options, link.reply_window), expected);
 }
 
 TEST_F(QueryTest, VersionTwoCarriesOffsetLimitColumnsAndSort) {
@@ -87,7 +86,7 @@ TEST_F(QueryTest, VersionTwoCarriesOffsetLimitColumnsAndSort) {
       0xE9, 0x00,              // search text, UTF-16
       0x00, 0x00,              // terminator
   };
-  EXPECT_EQ(build_query_v2(options, state.reply_window), expected);
+  EXPECT_EQ(build_query_v2(options, link.reply_window), expected);
 }
 
 TEST_F(QueryTest, ResultCountAsksForTheCountAloneWithAnEmptyText) {
@@ -96,13 +95,13 @@ TEST_F(QueryTest, ResultCountAsksForTheCountAloneWithAnEmptyText) {
   options.columns.ids[1] = COLUMN_SIZE;
   options.columns.count = 2;
   set_search_text(u"");
-  const Payload v2 = build_query_v2(options, state.reply_window);
+  const Payload v2 = build_query_v2(options, link.reply_window);
   ASSERT_EQ(v2.size(), 30u);
   EXPECT_EQ(Payload(v2.begin() + 16, v2.end()), (Payload{0, 0, 0, 0,  // max_results
                                                          0, 0, 0, 0,  // request_flags
                                                          1, 0, 0, 0,  // sort
                                                          0, 0}));     // the lone terminator
-  const Payload v1 = build_query_v1(options, state.reply_window);
+  const Payload v1 = build_query_v1(options, link.reply_window);
   ASSERT_EQ(v1.size(), 22u);
   EXPECT_EQ(Payload(v1.begin() + 16, v1.end()), (Payload{0, 0, 0, 0, 0, 0}));
 }
@@ -181,36 +180,36 @@ TEST(RequestFlags, OneBitPerColumn) {
 
 TEST_F(QueryTest, OnlyAnAnswerOfExactlyOneIsAcceptance) {
   std::intptr_t answer = 0;
-  state.service_window = fake::add_window(u"VELMORA_TASKBAR_NOTIFICATION",
-                                          [&answer](std::uint32_t, std::uintptr_t, std::intptr_t,
-                                                    const os::CopyData*) { return answer; });
+  link.service_window = fake::add_window(u"VELMORA_TASKBAR_NOTIFICATION",
+                                         [&answer](std::uint32_t, std::uintptr_t, std::intptr_t,
+                                                   const os::CopyData*) { return answer; });
   struct Case {
     std::intptr_t answer;
     int accepted;
   } cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}, {0x100000001, 0}};
   for (const Case& c : cases) {
     answer = c.answer;
-    EXPECT_EQ(send_query_v2(options, state), c.accepted) << c.answer;
-    EXPECT_EQ(send_query_v1(options, state), c.accepted) << c.answer;
+    EXPECT_EQ(send_query_v2(options, link), c.accepted) << c.answer;
+    EXPECT_EQ(send_query_v1(options, link), c.accepted) << c.answer;
   }
 }
 
 TEST_F(QueryTest, SendsTheEnvelopeToTheServiceWindow) {
-  state.service_window = fake::add_window(
+  link.service_window = fake::add_window(
       u"VELMORA_TASKBAR_NOTIFICATION",
       [](std::uint32_t, std::uintptr_t, std::intptr_t, const os::CopyData*) { return 1; });
-  send_query_v2(options, state);
-  send_query_v1(options, state);
+  send_query_v2(options, link);
+  send_query_v1(options, link);
   const auto& sent = fake::state().sent;
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].to, state.service_window);
+  EXPECT_EQ(sent[0].to, link.service_window);
   EXPECT_EQ(sent[0].message, os::WM_COPYDATA_CODE);
-  EXPECT_EQ(sent[0].wparam, state.reply_window);
+  EXPECT_EQ(sent[0].wparam, link.reply_window);
   EXPECT_EQ(sent[0].code, QUERY_V2);
-  EXPECT_EQ(sent[0].payload, build_query_v2(options, state.reply_window));
-  EXPECT_EQ(sent[1].wparam, state.reply_window);
+  EXPECT_EQ(sent[0].payload, build_query_v2(options, link.reply_window));
+  EXPECT_EQ(sent[1].wparam, link.reply_window);
   EXPECT_EQ(sent[1].code, QUERY_V1);
-  EXPECT_EQ(sent[1].payload, build_query_v1(options, state.reply_window));
+  EXPECT_EQ(sent[1].payload, build_query_v1(options, link.reply_window));
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 
 #include "fake_os.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "service_list_bytes.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "wire/result_list_v1.h"
+#include "writers/output.h"
 
 namespace qz {
 namespace {
@@ -47,7 +47,7 @@ class Reply : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    probe_console(state);
+    probe_console(out.console);
   }
 
   // Hands the message to the reply procedure as the system would.
@@ -63,13 +63,13 @@ class Reply : public testing::Test {
   }
 
   std::string output() {
-    flush_output(state);
+    flush_output(out.console);
     return fake::state().stdout_bytes;
   }
 
   Options options;
-  RunState state;
-  ReplyTarget reply{options, state};
+  Output out;
+  ReplyTarget reply{options, out};
 };
 
 TEST_F(Reply, VersionOneLinesArePathBackslashName) {
@@ -100,12 +100,12 @@ TEST_F(Reply, VersionOneWithJsonIsOneFilenameObjectPerItem) {
   options.output_format = OUTPUT_JSON;
   options.columns.ids[0] = COLUMN_SIZE;
   options.columns.count = 1;
-  export_open(state, u"out.json");
-  export_start(state, os::CP_UTF8_CODE);
+  export_open(out.exporter, u"out.json");
+  export_start(out.exporter, os::CP_UTF8_CODE);
   deliver(REPLY_LIST_V1, list_v1(3, {{0, u"D:\\x", u"a\"b.txt"},
                                      {ITEM_NAME_ONLY, u"D:\\y", u"only\u00e9"},
                                      {0, u"D:\\", u"\xDC80"}}));
-  export_close(state);
+  export_close(out.exporter);
   EXPECT_EQ(output(), "");
   EXPECT_EQ(fake::state().files["out.json"].bytes,
             "{\"filename\":\"D:\\\\x\\\\a\\\"b.txt\"}\r\n"
@@ -245,7 +245,7 @@ TEST_F(Reply, VersionOneTruncatedAtEveryLength) {
   for (std::size_t length = 0; length <= list.bytes.size(); ++length) {
     SCOPED_TRACE(length);
     fake::reset();
-    probe_console(state);
+    probe_console(out.console);
     deliver(REPLY_LIST_V1, exact_prefix(list.bytes, length));
     const std::string text = output();
     std::size_t lines = 0;
@@ -275,7 +275,7 @@ TEST_F(Reply, VersionOneTextsOutsideOrUnterminated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fake::reset();
-    probe_console(state);
+    probe_console(out.console);
     Bytes list = list_v1(1, {{0, u"pa", u"name"}});  // name at 40, path at 50, 56 bytes
     if (c.name_offset != 0) list.patch_u32(32, c.name_offset);
     if (c.path_offset != 0) list.patch_u32(36, c.path_offset);

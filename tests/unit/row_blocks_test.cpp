@@ -13,11 +13,11 @@
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
 #include "writers/export_formats.h"
 #include "writers/format.h"
+#include "writers/output.h"
 #include "writers/row_writer.h"
 
 namespace qz {
@@ -106,13 +106,13 @@ class RowBlocksTest : public ::testing::Test {
 
   // The whole output of every row in `format`, written with `workers`
   // workers (0: the writing thread alone, as on one processor).
-  static std::string output(const std::vector<unsigned char>& bytes, std::int32_t format,
+  static std::string output(const std::vector<unsigned char>& bytes, OutputFormat format,
                             int workers) {
     reset();
     Options options;
-    RunState state;
+    Output out;
     options.row_workers = workers;
-    probe_console(state);
+    probe_console(out.console);
     options.output_format = format;
     options.columns = ColumnList{};
     for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE, COLUMN_DATE_MODIFIED,
@@ -122,22 +122,22 @@ class RowBlocksTest : public ::testing::Test {
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
     if (format == OUTPUT_CONSOLE) {
-      write_rows(options, state, list, 0, list.item_count);
-      flush_output(state);
+      write_rows(options, out, list, 0, list.item_count);
+      flush_output(out.console);
       return fake::state().stdout_bytes;
     }
-    export_open(state, FILE_NAME);
-    export_start(state, export_code_page(options.output_format));
-    export_format_setup(options, state);
-    write_rows(options, state, list, 0, list.item_count);
-    export_close(state);
+    export_open(out.exporter, FILE_NAME);
+    export_start(out.exporter, format_info(options.output_format).file_code_page);
+    export_format_setup(options, out);
+    write_rows(options, out, list, 0, list.item_count);
+    export_close(out.exporter);
     return fake::state().files[FILE_KEY].bytes;
   }
 };
 
 TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
   const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
-  for (std::int32_t format :
+  for (OutputFormat format :
        {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SCOPED_TRACE(format);
     const std::string alone = output(bytes, format, 0);
@@ -155,7 +155,7 @@ TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
 
 TEST_F(RowBlocksTest, RowsWhoseTextsNeedACopyAreLeftToTheWritingThread) {
   const std::vector<unsigned char> bytes = misaligned(mixed_list(ROWS).bytes(), 7);
-  for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_TXT}) {
+  for (OutputFormat format : {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_TXT}) {
     SCOPED_TRACE(format);
     const std::string alone = output(bytes, format, 0);
     const std::string shared = output(bytes, format, 2);
@@ -178,7 +178,7 @@ TEST_F(RowBlocksTest, MessagesCutShortAreReadAlikeByEveryThread) {
     SCOPED_TRACE(length);
     const std::vector<unsigned char> cut(whole.begin(),
                                          whole.begin() + static_cast<std::ptrdiff_t>(length));
-    for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_CSV}) {
+    for (OutputFormat format : {OUTPUT_CONSOLE, OUTPUT_CSV}) {
       const std::string alone = output(cut, format, 0);
       const std::string shared = output(cut, format, 3);
       EXPECT_EQ(fake::state().threads_started, 3u);
@@ -205,7 +205,7 @@ TEST_F(RowBlocksTest, RowsPastABlocksRoomAreWrittenByTheWritingThread) {
               {COLUMN_SIZE, std::uint64_t{i}}});
   }
   const std::vector<unsigned char> bytes = list.bytes();
-  for (std::int32_t format : {OUTPUT_CONSOLE, OUTPUT_TXT}) {
+  for (OutputFormat format : {OUTPUT_CONSOLE, OUTPUT_TXT}) {
     SCOPED_TRACE(format);
     const std::string alone = output(bytes, format, 0);
     const std::string shared = output(bytes, format, 2);
@@ -224,9 +224,9 @@ TEST_F(RowBlocksTest, WorkersThatCannotStartLeaveTheRowsToTheWritingThread) {
   for (const Case c : {Case{3, 0}, Case{2, 1}}) {
     reset();
     Options options;
-    RunState state;
+    Output out;
     options.row_workers = 3;
-    probe_console(state);
+    probe_console(out.console);
     for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE, COLUMN_DATE_MODIFIED,
                              COLUMN_DATE_CREATED, COLUMN_ATTRIBUTES, COLUMN_RUN_COUNT}) {
       options.columns.ids[options.columns.count++] = id;
@@ -234,11 +234,11 @@ TEST_F(RowBlocksTest, WorkersThatCannotStartLeaveTheRowsToTheWritingThread) {
     fake::state().thread_starts_failing = c.failing;
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
-    write_rows(options, state, list, 0, list.item_count);
-    flush_output(state);
+    const std::uint32_t written = write_rows(options, out, list, 0, list.item_count);
+    flush_output(out.console);
     EXPECT_EQ(fake::state().threads_started, c.started);
     EXPECT_TRUE(fake::state().stdout_bytes == alone);
-    EXPECT_EQ(state.rows_written, static_cast<std::int32_t>(ROWS));
+    EXPECT_EQ(written, ROWS);
   }
 }
 
@@ -254,16 +254,16 @@ TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
     reset();
     fake::state().stdout_capacity = capacity;
     Options options;
-    RunState state;
+    Output out;
     options.row_workers = workers;
-    probe_console(state);
+    probe_console(out.console);
     options.columns.ids[options.columns.count++] = COLUMN_NAME;
     options.columns.ids[options.columns.count++] = COLUMN_SIZE;
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
-    write_rows(options, state, list, 0, list.item_count);
-    flush_output(state);
-    EXPECT_TRUE(state.console.redirected.closed);
+    write_rows(options, out, list, 0, list.item_count);
+    flush_output(out.console);
+    EXPECT_TRUE(out.console.redirected.closed);
     return Run{fake::state().stdout_bytes, fake::state().stdout_write_calls};
   };
   struct Case {
@@ -287,17 +287,17 @@ TEST_F(RowBlocksTest, AFailedExportWriteEndsTheRunWithItsErrorAndNoWorkerLeft) {
     SCOPED_TRACE(workers);
     reset();
     Options options;
-    RunState state;
+    Output out;
     options.row_workers = workers;
-    probe_console(state);
+    probe_console(out.console);
     options.output_format = OUTPUT_TXT;
-    export_open(state, FILE_NAME);
-    export_start(state, export_code_page(options.output_format));
-    export_format_setup(options, state);
+    export_open(out.exporter, FILE_NAME);
+    export_start(out.exporter, format_info(options.output_format).file_code_page);
+    export_format_setup(options, out);
     fake::state().files[FILE_KEY].fail_writes = true;
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
-    EXPECT_THROW(write_rows(options, state, list, 0, list.item_count), fake::ExitCalled);
+    EXPECT_THROW(write_rows(options, out, list, 0, list.item_count), fake::ExitCalled);
     EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{10});
     EXPECT_EQ(fake::state().threads_started, static_cast<std::uint32_t>(workers));
   }
@@ -314,15 +314,15 @@ TEST_F(RowBlocksTest, AllocationsDoNotGrowWithTheRows) {
     const ResultListV2 list = builder.open();
     reset();
     Options options;
-    RunState state;
+    Output out;
     options.row_workers = 2;
-    probe_console(state);
+    probe_console(out.console);
     options.columns.ids[options.columns.count++] = COLUMN_NAME;
     options.columns.ids[options.columns.count++] = COLUMN_SIZE;
     options.columns.ids[options.columns.count++] = COLUMN_DATE_MODIFIED;
     fake::state().stdout_bytes.reserve(4 << 20);  // the double's own, not counted
     alloctest::start();
-    write_rows(options, state, list, 0, list.item_count);
+    write_rows(options, out, list, 0, list.item_count);
     const int allocations = alloctest::stop();
     EXPECT_EQ(fake::state().threads_started, 2u);
     return allocations;

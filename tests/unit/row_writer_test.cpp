@@ -8,9 +8,9 @@
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "sinks/console_text.h"
 #include "writers/format.h"
+#include "writers/output.h"
 
 namespace {
 
@@ -34,16 +34,18 @@ class RowWriterTest : public ::testing::Test {
     for (std::uint32_t id : columns) options.columns.ids[options.columns.count++] = id;
   }
 
-  // Probes, writes every row of the list and returns standard output.
+  // Probes, writes every row of the list and returns standard output; the
+  // rows written are kept in `written`.
   std::string rows(ListBuilder& builder, std::uint32_t first = 0, std::uint32_t count = 1000) {
-    qz::probe_console(state);
-    qz::write_rows(options, state, builder.open(), first, count);
-    qz::flush_output(state);
+    qz::probe_console(out.console);
+    written = qz::write_rows(options, out, builder.open(), first, count);
+    qz::flush_output(out.console);
     return fake::state().stdout_bytes;
   }
 
   qz::Options options;
-  qz::RunState state;
+  qz::Output out;
+  std::uint32_t written = 0;
 };
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
@@ -55,7 +57,7 @@ TEST_F(RowWriterTest, NameAndSizeOnTheGrid) {
   list.add({{COLUMN_NAME, std::u16string(45, u'n')}, {COLUMN_SIZE, 1234}});
   EXPECT_EQ(rows(list), "report.txt" + spaces(20) + " " + spaces(9) + "1,234\r\n" +
                             std::string(45, 'n') + " " + "1,234\r\n");
-  EXPECT_EQ(state.rows_written, 2);
+  EXPECT_EQ(written, 2u);
 }
 
 TEST_F(RowWriterTest, OverlongValueIsAbsorbedByLaterFill) {
@@ -110,7 +112,7 @@ TEST_F(RowWriterTest, LeadingZerosOnlyWithGroupingOff) {
   for (const auto& c : cases) {
     fake::reset();
     options = qz::Options{};
-    state = qz::RunState{};
+    out = qz::Output{};
     options.digit_grouping = c.grouping;
     options.size_leading_zero = c.size_zero;
     options.run_count_leading_zero = c.count_zero;
@@ -163,11 +165,11 @@ TEST_F(RowWriterTest, ChosenRangeOfRows) {
   ListBuilder list({COLUMN_NAME});
   for (const char16_t* name : {u"a", u"b", u"c"}) list.add({{COLUMN_NAME, name}});
   EXPECT_EQ(rows(list, 1, 1), "b\r\n");
-  EXPECT_EQ(state.rows_written, 1);
+  EXPECT_EQ(written, 1u);
   fake::state().stdout_bytes.clear();
   EXPECT_EQ(rows(list, 1, 0), "");
   EXPECT_EQ(rows(list, 3, 5), "");
-  EXPECT_EQ(state.rows_written, 0);
+  EXPECT_EQ(written, 0u);
   EXPECT_EQ(rows(list, 2, 5), "c\r\n");
 }
 
@@ -178,9 +180,9 @@ TEST_F(RowWriterTest, RecordsPastTheMessageAreNotWritten) {
   EXPECT_EQ(rows(list), "a\r\nb\r\nc\r\n");
   fake::state().stdout_bytes.clear();
   // The header and the first two records only.
-  qz::write_rows(options, state, list.open(20 + 2 * 8 + 4), 0, 10);
-  qz::flush_output(state);
-  EXPECT_EQ(state.rows_written, 2);
+  written = qz::write_rows(options, out, list.open(20 + 2 * 8 + 4), 0, 10);
+  qz::flush_output(out.console);
+  EXPECT_EQ(written, 2u);
   EXPECT_EQ(fake::state().stdout_bytes, "\r\n\r\n");
 }
 
@@ -190,8 +192,8 @@ TEST_F(RowWriterTest, ClosedReaderStopsTheRows) {
   ListBuilder list({COLUMN_NAME});
   for (int i = 0; i < 20000; ++i) list.add({{COLUMN_NAME, u"some name"}});
   rows(list);
-  EXPECT_TRUE(state.console.redirected.closed);
-  EXPECT_LT(state.rows_written, 20000);
+  EXPECT_TRUE(out.console.redirected.closed);
+  EXPECT_LT(written, 20000u);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 100u);
 }
 
@@ -201,7 +203,7 @@ TEST_F(RowWriterTest, ExportFormatsWriteTheirOwnRows) {
   ListBuilder list({qz::COLUMN_FILENAME});
   list.add({{qz::COLUMN_FILENAME, u"C:\\one"}}).add({{qz::COLUMN_FILENAME, u"C:\\two"}});
   const std::string out = rows(list);
-  EXPECT_EQ(state.rows_written, 2);
+  EXPECT_EQ(written, 2u);
   EXPECT_LT(out.find("C:\\one"), out.find("C:\\two"));
   EXPECT_NE(out.find("C:\\two"), std::string::npos);
 }
@@ -214,9 +216,9 @@ struct Cells {
 
 Cells cells(int y, int x, int width) {
   Cells result;
-  const auto& state = fake::state();
+  const auto& out = fake::state();
   for (int i = x; i < x + width; ++i) {
-    const os::Cell& cell = state.cells[static_cast<std::size_t>(y) * state.screen.size_x + i];
+    const os::Cell& cell = out.cells[static_cast<std::size_t>(y) * out.screen.size_x + i];
     result.text += cell.ch;
     result.attributes.push_back(cell.attribute);
   }
@@ -237,7 +239,6 @@ TEST_F(RowWriterTest, ColourCoversFillAndValueOnly) {
                                                0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 7,    7};
   EXPECT_EQ(row.attributes, expected);
   EXPECT_EQ(fake::state().attribute_calls, (std::vector<std::uint16_t>{0x1E, 7}));
-  EXPECT_FALSE(state.console.column_color_active);
 }
 
 TEST_F(RowWriterTest, HighlightReturnsToTheColumnColour) {

@@ -11,7 +11,7 @@
 #include "cmdline/run_count_command.h"
 #include "fake_os.h"
 #include "model/options.h"
-#include "model/run_state.h"
+#include "service/service_window.h"
 #include "service_exit.h"
 #include "sinks/console_text.h"
 #include "wire/run_count_message.h"
@@ -38,7 +38,7 @@ class RunCount : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    probe_console(state);
+    probe_console(console);
   }
 
   // The arguments after the program's name; the first is the current token.
@@ -56,12 +56,13 @@ class RunCount : public testing::Test {
   }
 
   std::string output() {
-    flush_output(state);
+    flush_output(console);
     return fake::state().stdout_bytes;
   }
 
   Options options;
-  RunState state;
+  ServiceLink link;
+  ConsoleState console;
   std::u16string text;
   CommandLine line;
   RunCountMessage message;
@@ -142,7 +143,7 @@ TEST_F(RunCount, MissingParameterIsErrorFour) {
 TEST_F(RunCount, NoServiceIsErrorEightWithoutWaiting) {
   options.timeout = 5000;
   read(u"-inc-run-count x");
-  EXPECT_EQ(exit_code_of([&] { send_run_count_message(options, state, message); }), 8u);
+  EXPECT_EQ(exit_code_of([&] { send_run_count_message(options, link, console, message); }), 8u);
   EXPECT_TRUE(fake::state().sleeps.empty());
   EXPECT_TRUE(fake::state().sent.empty());
 }
@@ -156,7 +157,7 @@ TEST_F(RunCount, GetFormWritesTheAnswerWithoutALineBreak) {
     SetUp();
     const os::WindowHandle service = add_service(c.answer);
     read(u"-get-run-count D:\\x");
-    send_run_count_message(options, state, message);
+    send_run_count_message(options, link, console, message);
     EXPECT_EQ(output(), c.expected);
     ASSERT_EQ(fake::state().sent.size(), 1u);
     const fake::SentMessage& sent = fake::state().sent[0];
@@ -172,7 +173,7 @@ TEST_F(RunCount, SetAndIncrementWriteNothing) {
   add_service(5);
   for (const char16_t* arguments : {u"-set-run-count x 3", u"-inc-run-count x"}) {
     read(arguments);
-    send_run_count_message(options, state, message);
+    send_run_count_message(options, link, console, message);
   }
   EXPECT_EQ(output(), "");
   ASSERT_EQ(fake::state().sent.size(), 2u);
@@ -187,9 +188,9 @@ TEST_F(RunCount, InstanceNameChoosesTheService) {
   std::u16string instance = u"work";
   std::copy(instance.begin(), instance.end(), options.instance);
   read(u"-get-run-count x");
-  send_run_count_message(options, state, message);
+  send_run_count_message(options, link, console, message);
   EXPECT_EQ(output(), "9");
-  EXPECT_EQ(state.service_window, work);
+  EXPECT_EQ(link.service_window, work);
 }
 
 }  // namespace

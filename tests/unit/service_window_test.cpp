@@ -12,10 +12,10 @@
 #include "fake_os.h"
 #include "model/columns.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "service_exit.h"
 #include "sinks/console_text.h"
 #include "wire/query.h"
+#include "writers/output.h"
 #include "writers/reply.h"
 
 namespace qz {
@@ -31,44 +31,45 @@ class ReplyWindow : public testing::Test {
  protected:
   void SetUp() override { fake::reset(); }
   Options options;
-  RunState state;
-  ReplyTarget reply{options, state};
+  ServiceLink link;
+  Output out;
+  ReplyTarget reply{options, out};
 };
 
 TEST_F(ReplyWindow, RegistersTheClassOnceAndOpensTheFilter) {
-  const os::WindowHandle window = create_reply_window(state, reply);
+  const os::WindowHandle window = create_reply_window(link, reply);
   ASSERT_NE(window, 0u);
-  EXPECT_EQ(state.reply_window, window);
+  EXPECT_EQ(link.reply_window, window);
   EXPECT_EQ(fake::state().registered_classes, std::vector<std::u16string>{u"IPCTEST"});
   EXPECT_EQ(fake::state().windows.at(window).class_name, u"IPCTEST");
   EXPECT_EQ(fake::state().message_filter_calls, std::vector<os::WindowHandle>{window});
-  EXPECT_NE(state.user32_module, 0u);
+  EXPECT_NE(link.user32_module, 0u);
   // The class exists now: a second window does not register it again.
-  RunState second;
+  ServiceLink second;
   EXPECT_NE(create_reply_window(second, reply), 0u);
   EXPECT_EQ(fake::state().registered_classes.size(), 1u);
 }
 
 TEST_F(ReplyWindow, RepliesReachTheHandlerWithTheOptions) {
-  probe_console(state);
+  probe_console(out.console);
   options.get_result_count = 1;
-  const os::WindowHandle window = create_reply_window(state, reply);
+  const os::WindowHandle window = create_reply_window(link, reply);
   // A version-1 list: total_results 12 at offset 8, no items.
   std::vector<unsigned char> list(28, 0);
   list[8] = 12;
   EXPECT_EQ(fake::deliver_copy_data(window, REPLY_LIST_V1, list), 1);
-  flush_output(state);
+  flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "12\r\n");
 }
 
 TEST_F(ReplyWindow, MissingLibraryOrFunctionIsNoError) {
   fake::state().has_message_filter = false;
-  EXPECT_NE(create_reply_window(state, reply), 0u);
+  EXPECT_NE(create_reply_window(link, reply), 0u);
   EXPECT_TRUE(fake::state().message_filter_calls.empty());
 
   fake::reset();
   fake::state().user32_loads = false;
-  RunState without;
+  ServiceLink without;
   EXPECT_NE(create_reply_window(without, reply), 0u);
   EXPECT_EQ(without.user32_module, 0u);
   EXPECT_TRUE(fake::state().message_filter_calls.empty());
@@ -76,10 +77,10 @@ TEST_F(ReplyWindow, MissingLibraryOrFunctionIsNoError) {
 
 TEST_F(ReplyWindow, FailuresAreFatal) {
   fake::state().register_fails = true;
-  EXPECT_EQ(exit_code_of([&] { create_reply_window(state, reply); }), 1u);
+  EXPECT_EQ(exit_code_of([&] { create_reply_window(link, reply); }), 1u);
   fake::reset();
   fake::state().create_window_fails = true;
-  EXPECT_EQ(exit_code_of([&] { create_reply_window(state, reply); }), 2u);
+  EXPECT_EQ(exit_code_of([&] { create_reply_window(link, reply); }), 2u);
 }
 
 // ---- finding the service ---------------------------------------------------
@@ -117,8 +118,10 @@ class WaitLoop : public testing::Test {
 
   void SetUp() override {
     fake::reset();
-    state.reply_handled = false;
-    state.reply_window = 0x4242;
+    // The cases of one test share the fixture's link and reply.
+    link = ServiceLink{};
+    reply.handled = false;
+    link.reply_window = 0x4242;
     options.columns.ids[0] = COLUMN_FILENAME;
     options.columns.count = 1;
     options.search_text = {u'a', 0};
@@ -146,7 +149,7 @@ class WaitLoop : public testing::Test {
   }
 
   std::uint32_t run_to_exit() {
-    return exit_code_of([this] { connect_and_query(options, state); });
+    return exit_code_of([this] { connect_and_query(options, link); });
   }
 
   std::vector<std::uint32_t> pauses(std::size_t count) const {
@@ -154,8 +157,9 @@ class WaitLoop : public testing::Test {
   }
 
   Options options;
-  RunState state;
-  ReplyTarget reply{options, state};
+  ServiceLink link;
+  Output out;
+  ReplyTarget reply{options, out};
   std::uint32_t start_ticks = 1000;
   std::vector<std::string> trace;
 };
@@ -187,9 +191,9 @@ TEST_F(WaitLoop, NoTimeOutSendsWithoutAnyReadinessQuery) {
   // A loading service is not asked: there is no time to wait with.
   const os::WindowHandle service =
       add_service([](const std::string& what) { return what == "status 401" ? 0 : 1; });
-  connect_and_query(options, state);
+  connect_and_query(options, link);
   EXPECT_EQ(trace, Trace{"0 v2"});
-  EXPECT_EQ(state.service_window, service);
+  EXPECT_EQ(link.service_window, service);
   EXPECT_TRUE(fake::state().sleeps.empty());
 }
 
@@ -212,7 +216,7 @@ TEST_F(WaitLoop, ReadinessIsAskedOnlyWhenTheStatusIsPositive) {
       if (what == "status 401") return c.status401;
       return 1;
     });
-    connect_and_query(options, state);
+    connect_and_query(options, link);
     EXPECT_EQ(trace, c.expected) << c.status0;
   }
 }
@@ -223,7 +227,7 @@ TEST_F(WaitLoop, LoadingServiceIsPolledEveryTenMilliseconds) {
     if (what == "status 401") return now() >= 50 ? 1 : 0;
     return 1;
   });
-  connect_and_query(options, state);
+  connect_and_query(options, link);
   expect_rounds(trace, 0, 6, true);
   EXPECT_EQ(trace.back(), "50 v2");
   EXPECT_EQ(trace.size(), 6 * 3 + 1u);
@@ -240,7 +244,7 @@ TEST_F(WaitLoop, LoadingIsBoundedByTheTimeOut) {
     if (what == "status 401") return now() > 5000 ? 1 : 0;
     return 1;
   });
-  connect_and_query(options, state);
+  connect_and_query(options, link);
   expect_rounds(trace, 0, 30, true);
   EXPECT_EQ(trace.size(), 30 * 3 + 1u);
   EXPECT_EQ(trace.back(), "300 v2");
@@ -321,7 +325,7 @@ TEST_F(WaitLoop, QueryVersionsFollowTheMask) {
     options.ipc_versions = c.mask;
     add_service([&c](const std::string& what) { return what == "v2" ? c.v2 : c.v1; });
     if (c.exit == 0) {
-      connect_and_query(options, state);
+      connect_and_query(options, link);
     } else {
       EXPECT_EQ(run_to_exit(), c.exit);
     }
@@ -339,7 +343,7 @@ TEST_F(WaitLoop, VflProbesAreSentOnceAfterReadinessAndBeforeTheQuery) {
     if (what == "v2" || what == "v1") return ++queries > 2 ? 1 : 0;
     return 0;
   });
-  connect_and_query(options, state);
+  connect_and_query(options, link);
   EXPECT_EQ(trace, (Trace{"0 status 0", "0 status 1", "0 probe 1", "0 probe 4", "0 probe 3",
                           "0 probe 6", "0 v2", "0 v1",  //
                           "10 status 0", "10 status 1", "10 v2"}));
@@ -350,13 +354,13 @@ TEST_F(WaitLoop, VflProbesAreSentOnceAfterReadinessAndBeforeTheQuery) {
 }
 
 TEST_F(WaitLoop, ProbesWithoutTimeOutAndOnlyForVfl) {
-  for (std::int32_t format :
+  for (OutputFormat format :
        {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
     SetUp();
     trace.clear();
     options.output_format = format;
     add_service([](const std::string&) { return 1; });
-    connect_and_query(options, state);
+    connect_and_query(options, link);
     const Trace expected = format == OUTPUT_VFL
                                ? Trace{"0 probe 1", "0 probe 4", "0 probe 3", "0 probe 6", "0 v2"}
                                : Trace{"0 v2"};
@@ -380,8 +384,8 @@ TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
   for (const Case& c : cases) {
     SetUp();
     trace.clear();
-    probe_console(state);
-    create_reply_window(state, reply);
+    probe_console(out.console);
+    create_reply_window(link, reply);
     options.get_result_count = 1;
     options.ipc_versions = c.mask;
     options.timeout = c.timeout;
@@ -389,13 +393,13 @@ TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
       if (what != "v2" && what != "v1") return 0;
       std::vector<unsigned char> list(what == "v2" ? 20 : 28, 0);
       list[what == "v2" ? 0 : 8] = 3;  // total_results
-      fake::deliver_copy_data(state.reply_window, what == "v2" ? REPLY_LIST_V2 : REPLY_LIST_V1,
+      fake::deliver_copy_data(link.reply_window, what == "v2" ? REPLY_LIST_V2 : REPLY_LIST_V1,
                               list);
       return 0;
     });
-    connect_and_query(options, state);
-    run_message_loop(options, state);
-    flush_output(state);
+    connect_and_query(options, link);
+    run_message_loop(options, link);
+    flush_output(out.console);
     EXPECT_EQ(trace, c.expected) << c.mask << " " << c.timeout;
     EXPECT_EQ(fake::state().stdout_bytes, "3\r\n") << c.mask;
     EXPECT_EQ(fake::state().stderr_bytes, "") << c.mask;
@@ -410,12 +414,12 @@ class MessageLoop : public testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
-    // The cases of one test share the fixture's state.
-    state.reply_handled = false;
-    probe_console(state);
+    // The cases of one test share the fixture's reply.
+    reply.handled = false;
+    probe_console(out.console);
     options.get_result_count = 1;
-    create_reply_window(state, reply);
-    state.service_window = fake::add_window(kServiceClass, [](auto...) { return 0; });
+    create_reply_window(link, reply);
+    link.service_window = fake::add_window(kServiceClass, [](auto...) { return 0; });
   }
   // A version-2 list of 3 results and no items.
   static std::vector<unsigned char> count_list() {
@@ -424,14 +428,15 @@ class MessageLoop : public testing::Test {
     return list;
   }
   Options options;
-  RunState state;
-  ReplyTarget reply{options, state};
+  ServiceLink link;
+  Output out;
+  ReplyTarget reply{options, out};
 };
 
 TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
   os::post_quit();
-  fake::post_copy_data(state.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
-  run_message_loop(options, state);
+  fake::post_copy_data(link.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
+  run_message_loop(options, link);
   // The list behind the quit message is never handled.
   EXPECT_EQ(fake::state().queue.size(), 1u);
   EXPECT_EQ(fake::state().quit_posts, 1u);
@@ -440,17 +445,17 @@ TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
 TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
   std::vector<unsigned char> list(20, 0);
   list[0] = 3;  // total_results
-  fake::post_copy_data(state.reply_window, 5, {1, 2, 3});
-  fake::post_copy_data(state.reply_window, REPLY_LIST_V2, list);
-  run_message_loop(options, state);
-  flush_output(state);
+  fake::post_copy_data(link.reply_window, 5, {1, 2, 3});
+  fake::post_copy_data(link.reply_window, REPLY_LIST_V2, list);
+  run_message_loop(options, link);
+  flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "3\r\n");
   EXPECT_TRUE(fake::state().queue.empty());
 }
 
 TEST_F(MessageLoop, WaitsWhileNoReplyHasCome) {
-  fake::post_copy_data(state.reply_window, 5, {});
-  EXPECT_THROW(run_message_loop(options, state), fake::WouldBlock);
+  fake::post_copy_data(link.reply_window, 5, {});
+  EXPECT_THROW(run_message_loop(options, link), fake::WouldBlock);
   EXPECT_EQ(fake::state().quit_posts, 0u);
 }
 
@@ -475,17 +480,17 @@ TEST_F(MessageLoop, TheServiceIsLookedForFourTimesASecondUntilTheReply) {
     s.message_waits_allowed = 1000;
     s.on_message_wait = [&] {
       if (s.message_waits.size() != c.at_wait) return;
-      if (c.reply) fake::post_copy_data(state.reply_window, REPLY_LIST_V2, count_list());
-      if (c.window_goes) fake::remove_window(state.service_window);
+      if (c.reply) fake::post_copy_data(link.reply_window, REPLY_LIST_V2, count_list());
+      if (c.window_goes) fake::remove_window(link.service_window);
     };
     const std::uint32_t start = s.ticks;
     if (c.reply) {
-      run_message_loop(options, state);
-      flush_output(state);
+      run_message_loop(options, link);
+      flush_output(out.console);
       EXPECT_EQ(s.stdout_bytes, "3\r\n") << c.what;
       EXPECT_TRUE(s.exits.empty()) << c.what;
     } else {
-      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), 11u) << c.what;
+      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), 11u) << c.what;
       EXPECT_EQ(s.stderr_bytes, "Error 11: Velmora IPC window closed before replying.\r\n");
       EXPECT_EQ(s.stdout_bytes, "") << c.what;
     }
@@ -523,16 +528,16 @@ TEST_F(MessageLoop, TheReplyDeadline) {
     s.message_waits_allowed = 1000;
     s.on_message_wait = [&] {
       if (s.message_waits.size() == c.reply_at_wait) {
-        fake::post_copy_data(state.reply_window, REPLY_LIST_V2, count_list());
+        fake::post_copy_data(link.reply_window, REPLY_LIST_V2, count_list());
       }
     };
     if (c.exit == 0) {
-      run_message_loop(options, state);
-      flush_output(state);
+      run_message_loop(options, link);
+      flush_output(out.console);
       EXPECT_EQ(s.stdout_bytes, "3\r\n") << c.what;
       EXPECT_TRUE(s.exits.empty()) << c.what;
     } else {
-      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), c.exit) << c.what;
+      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), c.exit) << c.what;
       EXPECT_EQ(s.stderr_bytes, "Error 12: Velmora IPC reply did not arrive.\r\n") << c.what;
       EXPECT_EQ(s.stdout_bytes, "") << c.what;
     }
@@ -545,9 +550,9 @@ TEST_F(MessageLoop, AServiceGoneBeforeTheDeadlineIsStillErrorEleven) {
   options.reply_timeout = 5000;
   s.message_waits_allowed = 1000;
   s.on_message_wait = [&] {
-    if (s.message_waits.size() == 2) fake::remove_window(state.service_window);
+    if (s.message_waits.size() == 2) fake::remove_window(link.service_window);
   };
-  EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), 11u);
+  EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), 11u);
   EXPECT_EQ(s.message_waits, (std::vector<std::uint32_t>{250, 250}));
 }
 
@@ -558,17 +563,17 @@ TEST_F(MessageLoop, FailedRetrievalEndsTheWait) {
     for (bool after_reply : {false, true}) {
       SetUp();
       auto& s = fake::state();
-      if (after_reply) fake::post_copy_data(state.reply_window, REPLY_LIST_V2, count_list());
+      if (after_reply) fake::post_copy_data(link.reply_window, REPLY_LIST_V2, count_list());
       fake::post_get_message_failure(failure);
       if (after_reply) {
-        run_message_loop(options, state);
-        flush_output(state);
+        run_message_loop(options, link);
+        flush_output(out.console);
         EXPECT_EQ(s.stdout_bytes, "3\r\n") << failure;
         EXPECT_TRUE(s.exits.empty()) << failure;
         // The failure came first: the quit message behind it was not needed.
         EXPECT_EQ(s.queue.size(), 1u) << failure;
       } else {
-        EXPECT_EQ(exit_code_of([&] { run_message_loop(options, state); }), 12u) << failure;
+        EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), 12u) << failure;
         EXPECT_EQ(s.stderr_bytes, "Error 12: Velmora IPC reply did not arrive.\r\n") << failure;
         EXPECT_EQ(s.stdout_bytes, "") << failure;
       }

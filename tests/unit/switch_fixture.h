@@ -12,9 +12,9 @@
 #include "fake_os.h"
 #include "model/fatal.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "model/search_text.h"
 #include "sinks/console_text.h"
+#include "writers/output.h"
 
 namespace switch_test {
 
@@ -25,10 +25,10 @@ class SwitchTableTest : public ::testing::Test {
   void SetUp() override {
     fake::reset();
     options = Options();
-    state = RunState();
-    probe_console(state);
+    out = Output();
+    probe_console(out.console);
     init_search_buffers(options);
-    install_fatal_hooks(state);
+    install_fatal_hooks(out.console);
   }
   void TearDown() override { remove_fatal_hooks(); }
 
@@ -38,7 +38,7 @@ class SwitchTableTest : public ::testing::Test {
     CommandLine line;
     line.pos = text.c_str();
     while (read_token(line)) {
-      if (handle_token(options, state, line) == TokenResult::END_RUN) return TokenResult::END_RUN;
+      if (handle_token(options, out, line) == TokenResult::END_RUN) return TokenResult::END_RUN;
     }
     return TokenResult::CONTINUE;
   }
@@ -62,7 +62,7 @@ class SwitchTableTest : public ::testing::Test {
   }
 
   Options options;
-  RunState state;
+  Output out;
   std::u16string text;
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/switch_rows.h"
+#include "cmdline/tokenizer.h"
 #include "switch_fixture.h"
 
 namespace {
@@ -306,6 +308,31 @@ TEST_F(SwitchTableTest, ExportSwitchesCreateTheirFileAtOnce) {
   }
 }
 
+// The format rows follow the format table's order, which may decide
+// nothing: each token a format pattern takes, with or without its dashes,
+// is taken by that row alone.
+TEST(FormatSwitchRows, NoTokenIsTakenByTwoRows) {
+  const std::span<const switches::Row> rows = switches::output_format_rows();
+  ASSERT_FALSE(rows.empty());
+  for (const switches::Row& row : rows) {
+    for (const char16_t* pattern : row.patterns) {
+      if (pattern == nullptr) continue;
+      std::u16string dashless(pattern);
+      std::erase(dashless, u'-');
+      for (const std::u16string& token : {std::u16string(pattern), dashless}) {
+        const auto takers =
+            std::count_if(rows.begin(), rows.end(), [&](const switches::Row& other) {
+              return std::any_of(other.patterns.begin(), other.patterns.end(),
+                                 [&](const char16_t* p) {
+                                   return p != nullptr && match_pattern(token.c_str(), p);
+                                 });
+            });
+        EXPECT_EQ(takers, 1) << fake::utf8(token);
+      }
+    }
+  }
+}
+
 TEST_F(SwitchTableTest, AnExportFileThatCannotBeCreatedIsError5WithoutHelp) {
   fake::state().create_fails = true;
   EXPECT_EQ(exit_code(u"-export-csv a.csv"), 5u);
@@ -319,7 +346,7 @@ TEST_F(SwitchTableTest, ClearSettingsDeletesTheFileAndEndsTheLoop) {
   EXPECT_EQ(apply(u"-clear-settings -case"), TokenResult::END_RUN);
   EXPECT_EQ(options.match_case, 0u);
   EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{"C:\\qz\\qz.ini"});
-  flush_output(state);
+  flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "Settings saved.\r\n");
 }
 

@@ -9,10 +9,10 @@
 
 #include "fake_os.h"
 #include "model/options.h"
-#include "model/run_state.h"
 #include "service_list_bytes.h"
 #include "sinks/console_text.h"
 #include "wire/result_list_v1.h"
+#include "writers/output.h"
 #include "writers/reply.h"
 #include "writers/row_blocks.h"
 
@@ -20,8 +20,8 @@ namespace qz {
 namespace {
 
 // A version-1 reply as the reply window receives it.
-void deliver_v1(const Options& options, RunState& state, const std::vector<unsigned char>& bytes) {
-  ReplyTarget target{options, state};
+void deliver_v1(const Options& options, Output& out, const std::vector<unsigned char>& bytes) {
+  ReplyTarget target{options, out};
   reply_window_proc(&target, os::CopyData{REPLY_LIST_V1, static_cast<std::uint32_t>(bytes.size()),
                                           reinterpret_cast<const std::byte*>(bytes.data())});
 }
@@ -66,12 +66,12 @@ std::vector<unsigned char> v1_list() {
 std::string lines(const std::vector<unsigned char>& bytes, std::uint32_t sort, int workers) {
   fake::reset();
   Options options;
-  RunState state;
+  Output out;
   options.row_workers = workers;
   options.sort = sort;
-  probe_console(state);
-  deliver_v1(options, state, bytes);
-  flush_output(state);
+  probe_console(out.console);
+  deliver_v1(options, out, bytes);
+  flush_output(out.console);
   return fake::state().stdout_bytes;
 }
 
@@ -118,13 +118,13 @@ TEST(V1Lines, AReaderThatGoesStopsTheLines) {
     fake::reset();
     fake::state().stdout_capacity = 100000;
     Options options;
-    RunState state;
+    Output out;
     options.row_workers = workers;
     options.sort = 3;
-    probe_console(state);
-    deliver_v1(options, state, bytes);
-    flush_output(state);
-    EXPECT_TRUE(state.console.redirected.closed);
+    probe_console(out.console);
+    deliver_v1(options, out, bytes);
+    flush_output(out.console);
+    EXPECT_TRUE(out.console.redirected.closed);
     outputs[workers != 0] = fake::state().stdout_bytes;
     writes[workers != 0] = fake::state().stdout_write_calls;
   }
