@@ -203,6 +203,20 @@ TEST_F(ExportWriterTest, SecondExportFileTakesOverAndTheFirstStaysEmpty) {
   EXPECT_EQ(fake::state().files["C:\\out\\second.txt"].bytes, "C:\\a.txt\r\n");
 }
 
+// Created plain, with no attribute and no flag: a read-only file, say,
+// would refuse the next run's export to the same name.
+TEST_F(ExportWriterTest, TheFileIsCreatedPlainSoTheNextRunCanReplaceIt) {
+  for (const std::u16string text : {u"first run", u"second run"}) {
+    RunState run;
+    export_open(run, FILE_NAME);
+    export_start(run, export_code_page(OUTPUT_CSV));
+    export_write(run, text);
+    export_close(run);
+    EXPECT_EQ(fake::state().files[FILE_KEY].attributes, 0u);
+  }
+  EXPECT_EQ(file(), "second run");
+}
+
 TEST_F(ExportWriterTest, FileThatCannotBeCreatedIsError5) {
   fake::state().create_fails = true;
   EXPECT_EQ(exit_code_of([&] { export_open(state, FILE_NAME); }), 5u);
