@@ -333,7 +333,7 @@ TEST(SortV1, PathLengthsAroundWhatAKeyKeeps) {
 // unterminated, cut after a whole unit or inside one; every other path is
 // the same, terminated, so the units all strings share are skipped up to
 // the end of the message, and a path too long for its key has its length
-// counted there again. Each block is exactly the message, so the address
+// counted up to there again. Each block is exactly the message, so the address
 // sanitizer sees a read past its end.
 TEST(SortV1, TheLastPathRunsUnterminatedToTheEndOfTheMessage) {
   constexpr std::uint32_t items = 40;
@@ -345,7 +345,9 @@ TEST(SortV1, TheLastPathRunsUnterminatedToTheEndOfTheMessage) {
       const std::size_t records = begin_list(bytes, items);
       for (std::uint32_t i = 0; i < items; ++i) {
         bytes.patch_u32(records + 12 * i + 4, bytes.size());
-        bytes.text_v1(u"n" + std::u16string(1, static_cast<char16_t>(u'a' + (i * 7) % 26)));
+        // Names alike for more than a round: the records read them round
+        // after round, their paths' lengths counted again each time.
+        bytes.text_v1(std::u16string(30, u'n') + static_cast<char16_t>(u'a' + (i * 7) % 26));
       }
       for (std::uint32_t i = 1; i < items; ++i) {
         bytes.patch_u32(records + 12 * i + 8, bytes.size());
