@@ -77,9 +77,9 @@ void read_input(Handle h, InputRecord& record);
 bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& written);
 
 // CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, no security,
-// OPEN_ALWAYS, 0, no template): an existing file keeps its bytes until
-// truncate_file. INVALID_HANDLE on failure.
-Handle create_file_for_write(const char16_t* name);
+// OPEN_ALWAYS, flags_and_attributes, no template): an existing file keeps
+// its bytes until truncate_file. INVALID_HANDLE on failure.
+Handle create_file_for_write(const char16_t* name, std::uint32_t flags_and_attributes);
 // SetFilePointer to the start and SetEndOfFile.
 void truncate_file(Handle h);
 void close_handle(Handle h);

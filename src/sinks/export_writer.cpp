@@ -21,6 +21,9 @@ constexpr std::size_t ROW_ROOM = 4096;
 // Converted texts needing this many bytes or fewer (terminator included)
 // stay on the stack.
 constexpr int STACK_AREA_SIZE = 260;
+// A plain file, no attribute and no flag: the user, and the next run, can
+// write, replace and delete it.
+constexpr std::uint32_t EXPORT_FILE_ATTRIBUTES = 0;
 
 bool file_open(const ExportWriter& writer) { return writer.file.handle != os::INVALID_HANDLE; }
 
@@ -63,7 +66,7 @@ void put_converted(ExportWriter& writer, std::u16string_view text) {
 }  // namespace
 
 void export_open(ExportWriter& writer, const char16_t* file_name) {
-  const os::Handle file = os::create_file_for_write(file_name);
+  const os::Handle file = os::create_file_for_write(file_name, EXPORT_FILE_ATTRIBUTES);
   if (file == os::INVALID_HANDLE) fatal_exit(ERROR_CREATE_OUTPUT_FILE);
   writer.file.handle = file;
 }

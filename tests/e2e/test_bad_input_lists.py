@@ -8,6 +8,9 @@ terminator or at the end of the message. Standard error must stay empty: a
 crash, a Wine exception or a crash dialog's report would show there.
 """
 
+# ctest: the stand-in's bitness matters
+# ctest: one entry per test
+
 import os
 import struct
 
@@ -21,6 +24,10 @@ FIXTURE = [entry("C:\\data", "a.txt", size=1, modified=7, created=5, attributes=
 KINDS = ["v1-count-past-end", "v1-offset-outside", "v1-no-terminator", "v2-short-header",
          "v2-count-past-end", "v2-offset-outside", "v2-text-past-end", "v2-no-terminator",
          "cbdata-0", "count-ffffffff", "all-flags", "overlapping", "backwards", "long-text"]
+# The kinds that also break a version-1 list.
+V1_QUERY_KINDS = ("v1-count-past-end", "v1-offset-outside", "v1-no-terminator", "overlapping",
+                  "backwards", "count-ffffffff")
+assert set(V1_QUERY_KINDS) <= set(KINDS), "a version-1 kind that is not run"
 
 # name: (arguments, the file written or None for standard output)
 OUTPUTS = {
@@ -241,21 +248,18 @@ class BrokenLists(QzTestCase):
             if file:
                 self.assertEqual(self.read_file(file), content)
 
-    def test_every_kind_in_every_output(self):
-        for kind in KINDS:
-            sim = self.service(kind)
-            for output in OUTPUTS:
-                if (kind, output) not in COVERED:
-                    self.check(sim, kind, output)
-            sim.stop()
+    def every_output(self, kind):
+        sim = self.service(kind)
+        for output in OUTPUTS:
+            if (kind, output) not in COVERED:
+                self.check(sim, kind, output)
+        sim.stop()
 
-    def test_version_1_kinds_answering_a_version_1_query(self):
-        for kind in ("v1-count-past-end", "v1-offset-outside", "v1-no-terminator", "overlapping",
-                     "backwards", "count-ffffffff"):
-            sim = self.service(kind)
-            for output in ("highlight", "pause", "csv", "vfl", "m3u"):
-                self.check(sim, kind, output, "-ipc1")
-            sim.stop()
+    def version_1_query(self, kind):
+        sim = self.service(kind)
+        for output in ("highlight", "pause", "csv", "vfl", "m3u"):
+            self.check(sim, kind, output, "-ipc1")
+        sim.stop()
 
     def test_text_of_100000_units_is_written_whole(self):
         sim = self.service("long-text")
@@ -264,6 +268,20 @@ class BrokenLists(QzTestCase):
         sim.stop()
         self.assertTrue(b'"' + b"x" * 100000 + b'"\r\n' in self.read_file("out.csv"),
                         "the long name is not in the CSV export whole")
+
+
+# One test a kind, so that the kinds run side by side: every output, and for
+# the kinds that also break a version-1 list, the same answering a version-1 query.
+def kind_test(kind):
+    def test(self):
+        self.every_output(kind)
+        if kind in V1_QUERY_KINDS:
+            self.version_1_query(kind)
+    return test
+
+
+for _kind in KINDS:
+    setattr(BrokenLists, "test_" + _kind.replace("-", "_"), kind_test(_kind))
 
 
 def client_list(output):

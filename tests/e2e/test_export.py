@@ -1,5 +1,7 @@
 """Export files (CSV, vfl, TXT, M3U, M3U8) and the formats on standard output: exact bytes."""
 
+# ctest: the stand-in's bitness matters
+
 import os
 
 from qz_e2e import QzTestCase, entry, filetime, folder

@@ -1,5 +1,7 @@
 """Query versions: the fall-back from version 2 to 1, refusals and error 7."""
 
+# ctest: the stand-in's bitness matters
+
 from qz_e2e import QzTestCase, entry
 
 FIXTURE = [entry("C:\\data", "abc.txt"), entry("C:\\data", "abd.txt")]

@@ -1,6 +1,8 @@
 """JSON Lines on standard output and in -export-json files: every line parsed with a
 real JSON parser and compared value by value with what velmora-sim sent."""
 
+# ctest: the stand-in's bitness matters
+
 import datetime
 import json
 

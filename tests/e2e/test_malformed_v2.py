@@ -1,5 +1,7 @@
 """Broken version-2 lists: qz stays inside the message, writes what is valid, ends with 0."""
 
+# ctest: the stand-in's bitness matters
+
 from qz_e2e import QzTestCase, entry
 
 FIXTURE = [entry("C:\\data", "a.txt", size=1), entry("C:\\data", "b.txt", size=22),

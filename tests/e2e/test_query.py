@@ -1,5 +1,7 @@
 """The query messages on the wire, as velmora-sim logged them."""
 
+# ctest: the stand-in's bitness matters
+
 import struct
 
 from qz_e2e import QzTestCase, entry

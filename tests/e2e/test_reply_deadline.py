@@ -1,5 +1,7 @@
 """The wait for the reply: its deadline, and a service that ends once it has replied."""
 
+# ctest: the stand-in's bitness matters
+
 import time
 
 from qz_e2e import QzTestCase, entry

@@ -4,6 +4,8 @@ TZ and LC_ALL are pinned: UTC and en_US (month/day/year) unless a class says
 otherwise. Expected rows are written out by hand, column by column.
 """
 
+# ctest: the stand-in's bitness matters
+
 import datetime
 
 from qz_e2e import CRLF, QzTestCase, entry, filetime, folder

@@ -1,5 +1,7 @@
 """The run-count commands: payloads on the wire, the printed count, the first-argument rule."""
 
+# ctest: the stand-in's bitness matters
+
 import os
 import struct
 import time

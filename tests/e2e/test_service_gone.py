@@ -1,5 +1,7 @@
 """A service that accepts the query and goes away before replying."""
 
+# ctest: the stand-in's bitness matters
+
 import threading
 import time
 

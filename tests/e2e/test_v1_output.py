@@ -1,5 +1,7 @@
 """Version-1 replies: plain path lines, the local re-sort by path, malformed lists."""
 
+# ctest: the stand-in's bitness matters
+
 from qz_e2e import QzTestCase, entry
 
 ERROR_CASES_TIMEOUT = 60

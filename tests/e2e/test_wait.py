@@ -1,5 +1,7 @@
 """Finding the service and waiting for it within the time-out."""
 
+# ctest: the stand-in's bitness matters
+
 import time
 
 from qz_e2e import QzTestCase, entry

@@ -1,9 +1,12 @@
 // The test double's code-page conversions: exact UTF-8, and the
 // Windows-1252 table for the ANSI code page. Code pages 1 (OEM) and 437 are
 // treated as 1252 too; the tests only need their ASCII half. Any other code
-// page fails like an unknown one. Without WC_NO_BEST_FIT a few characters
-// outside 1252 become look-alikes, as the system's best fit makes them;
-// UTF-8 refuses that flag, as the system does.
+// page fails like an unknown one. Without WC_NO_BEST_FIT_CHARS a few
+// characters outside 1252 become look-alikes, as the system's best fit
+// makes them; UTF-8 refuses that flag, as the system does. The flags are
+// known here by the system's own values, not by the product's names for
+// them, and a flag the double does not know fails the call, so that a
+// wrong value in the product shows.
 #include <cstring>
 #include <string>
 
@@ -174,7 +177,8 @@ namespace os {
 
 int wide_to_multibyte(std::uint32_t code_page, const char16_t* text, int units, char* out,
                       int out_size, std::uint32_t flags) {
-  constexpr std::uint32_t ERR_INVALID_CHARS = 0x80;
+  constexpr std::uint32_t ERR_INVALID_CHARS = 0x80;   // WC_ERR_INVALID_CHARS
+  constexpr std::uint32_t NO_BEST_FIT_CHARS = 0x400;  // WC_NO_BEST_FIT_CHARS
   std::size_t length = 0;
   if (!input_length(text, units, length)) return 0;
   if (code_page == CP_UTF8_CODE) {
@@ -182,7 +186,8 @@ int wide_to_multibyte(std::uint32_t code_page, const char16_t* text, int units, 
     return deliver(encode_utf8(text, length), out, out_size);
   }
   if (is_single_byte(code_page)) {
-    const bool best_fit = (flags & WC_NO_BEST_FIT) == 0;
+    if ((flags & ~NO_BEST_FIT_CHARS) != 0) return 0;
+    const bool best_fit = (flags & NO_BEST_FIT_CHARS) == 0;
     return deliver(encode_1252(text, length, best_fit), out, out_size);
   }
   return 0;

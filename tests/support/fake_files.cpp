@@ -70,14 +70,20 @@ bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& w
   return fake::append_limited(file.bytes, file.capacity, bytes, size, written);
 }
 
-Handle create_file_for_write(const char16_t* name) {
+Handle create_file_for_write(const char16_t* name, std::uint32_t flags_and_attributes) {
+  constexpr std::uint32_t READ_ONLY = 0x1;  // FILE_ATTRIBUTE_READONLY
   auto& s = fake::state();
   const std::string key = fake::detail::key_of(name);
   if (s.create_fails || !fake::valid_file_name(key) || s.folders.count(key) != 0) {
     return INVALID_HANDLE;
   }
-  // OPEN_ALWAYS: an existing file keeps its bytes, a new one is empty.
-  s.files[key];
+  // OPEN_ALWAYS: an existing file keeps its bytes and its attributes, a new
+  // one is empty and takes the attributes asked for.
+  const auto existing = s.files.find(key);
+  if (existing != s.files.end() && (existing->second.attributes & READ_ONLY) != 0) {
+    return INVALID_HANDLE;
+  }
+  if (existing == s.files.end()) s.files[key].attributes = flags_and_attributes;
   const Handle h = s.next_handle++;
   s.open_files[h] = key;
   return h;

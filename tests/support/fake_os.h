@@ -72,6 +72,9 @@ struct QueuedMessage {
 
 struct File {
   std::string bytes;
+  // dwFlagsAndAttributes of the call that created it; a read-only file
+  // (0x1, FILE_ATTRIBUTE_READONLY) cannot be opened for writing again.
+  std::uint32_t attributes = 0;
   bool fail_writes = false;             // every WriteFile fails
   std::optional<std::size_t> capacity;  // writes beyond this are short (disk full)
 };

@@ -157,10 +157,14 @@ TEST_F(ExportFormatsTest, CsvNoValueSizeIsEmptyOnlyForFolders) {
             "4096,,\"C:\\e\"\r\n");
 }
 
+// Each kind of value: a date the reply does not carry is no date at all,
+// not the first day of the calendar.
 TEST_F(ExportFormatsTest, CsvColumnTheListDoesNotCarryIsAnEmptyField) {
-  EXPECT_EQ(export_of(OUTPUT_CSV, {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_NAME}, {COLUMN_FILENAME},
-                      {file_item(u"C:\\a", 5)}),
-            "Filename,Size,Name\r\n\"C:\\a\",,\r\n");
+  EXPECT_EQ(export_of(OUTPUT_CSV,
+                      {COLUMN_FILENAME, COLUMN_SIZE, COLUMN_NAME, COLUMN_DATE_MODIFIED,
+                       COLUMN_ATTRIBUTES, COLUMN_RUN_COUNT},
+                      {COLUMN_FILENAME}, {file_item(u"C:\\a", 5)}),
+            "Filename,Size,Name,Date Modified,Attributes,Run Count\r\n\"C:\\a\",,,,,\r\n");
 }
 
 TEST_F(ExportFormatsTest, CsvOfNoResultsIsTheHeaderAlone) {

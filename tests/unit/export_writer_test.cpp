@@ -203,6 +203,20 @@ TEST_F(ExportWriterTest, SecondExportFileTakesOverAndTheFirstStaysEmpty) {
   EXPECT_EQ(fake::state().files["C:\\out\\second.txt"].bytes, "C:\\a.txt\r\n");
 }
 
+// Created plain, with no attribute and no flag: a read-only file, say,
+// would refuse the next run's export to the same name.
+TEST_F(ExportWriterTest, TheFileIsCreatedPlainSoTheNextRunCanReplaceIt) {
+  for (const std::u16string text : {u"first run", u"second run"}) {
+    Output run;
+    export_open(run.exporter, FILE_NAME);
+    export_start(run.exporter, format_info(OUTPUT_CSV).file_code_page);
+    export_write(run.exporter, run.console, text);
+    export_close(run.exporter);
+    EXPECT_EQ(fake::state().files[FILE_KEY].attributes, 0u);
+  }
+  EXPECT_EQ(file(), "second run");
+}
+
 TEST_F(ExportWriterTest, FileThatCannotBeCreatedIsError5) {
   fake::state().create_fails = true;
   EXPECT_EQ(exit_code_of([&] { export_open(out.exporter, FILE_NAME); }), 5u);

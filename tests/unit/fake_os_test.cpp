@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,15 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{65001, u"\U0001F600x", "\xf0\x9f\x98\x80x"}));
 
 TEST_F(FakeOs, UnmappableAndInvalidTextIsReplaced) {
+  constexpr std::uint32_t NO_BEST_FIT = 0x400;  // WC_NO_BEST_FIT_CHARS, the system's value
   char bytes[16] = {};
   // Outside 1252 the default character stands in, one per character, once
   // best fit is off; with it on, some become look-alikes.
-  ASSERT_EQ(os::wide_to_multibyte(1252, u"a\u0100\U0001F600", 4, bytes, 16, os::WC_NO_BEST_FIT), 3);
+  ASSERT_EQ(os::wide_to_multibyte(1252, u"a\u0100\U0001F600", 4, bytes, 16, NO_BEST_FIT), 3);
   EXPECT_EQ(std::string(bytes, 3), "a??");
   ASSERT_EQ(os::wide_to_multibyte(1252, u"a\u0100\uFF3C\U0001F600", 5, bytes, 16), 4);
   EXPECT_EQ(std::string(bytes, 4), "aA\\?");
   // UTF-8 takes no such flag.
-  EXPECT_EQ(os::wide_to_multibyte(65001, u"a", 1, bytes, 16, os::WC_NO_BEST_FIT), 0);
+  EXPECT_EQ(os::wide_to_multibyte(65001, u"a", 1, bytes, 16, NO_BEST_FIT), 0);
   // A lone surrogate becomes U+FFFD in UTF-8.
   ASSERT_EQ(os::wide_to_multibyte(65001, u"\xd800z", 2, bytes, 16), 4);
   EXPECT_EQ(std::string(bytes, 4), "\xef\xbf\xbdz");
@@ -352,7 +354,7 @@ TEST_F(FakeOs, RemovingTheLastElementKeepsRoots) {
 TEST_F(FakeOs, FileWritesStopAtTheCapacityLikeAFullDisk) {
   fake::state().files["C:\\out.txt"].capacity = 5;
   fake::state().folders.insert("C:\\dir");
-  const os::Handle h = os::create_file_for_write(u"C:\\out.txt");
+  const os::Handle h = os::create_file_for_write(u"C:\\out.txt", 0);
   ASSERT_NE(h, os::INVALID_HANDLE);
   std::uint32_t written = 0;
   EXPECT_TRUE(os::write_file(h, "abc", 3, written));
@@ -362,9 +364,9 @@ TEST_F(FakeOs, FileWritesStopAtTheCapacityLikeAFullDisk) {
   os::close_handle(h);
   EXPECT_FALSE(os::write_file(h, "x", 1, written));
 
-  EXPECT_EQ(os::create_file_for_write(u"C:\\dir"), os::INVALID_HANDLE);
-  EXPECT_EQ(os::create_file_for_write(u""), os::INVALID_HANDLE);
-  EXPECT_EQ(os::create_file_for_write(u"C:\\a?b"), os::INVALID_HANDLE);
+  EXPECT_EQ(os::create_file_for_write(u"C:\\dir", 0), os::INVALID_HANDLE);
+  EXPECT_EQ(os::create_file_for_write(u"", 0), os::INVALID_HANDLE);
+  EXPECT_EQ(os::create_file_for_write(u"C:\\a?b", 0), os::INVALID_HANDLE);
 }
 
 TEST_F(FakeOs, RedirectedOutputStopsAtItsCapacity) {
@@ -397,6 +399,35 @@ TEST_F(FakeOs, ProfilesKeepFirstWriteOrderAndReadAtMost259Bytes) {
   fake::state().folders.insert(ini);
   EXPECT_FALSE(os::profile_write(ini, "QZ", "sort", "1"));
   EXPECT_EQ(fake::ini_text(ini), "");
+}
+
+// ---- threads -----------------------------------------------------------------
+
+// A monitor is left and waited on only by the thread that entered it, and
+// only for that monitor: otherwise the double ends the program, so that a
+// test cannot pass on a race the system's lock would let through.
+TEST(FakeMonitorDeathTest, LeavingOrWaitingWithoutHoldingEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  os::Monitor monitor, other;
+  EXPECT_DEATH(os::monitor_wait(monitor), "a thread waited on a monitor it had not entered");
+  EXPECT_DEATH(os::monitor_leave(monitor), "a thread left a monitor it had not entered");
+  EXPECT_DEATH(
+      {
+        os::monitor_enter(monitor);
+        os::monitor_wait(other);
+      },
+      "waited on a monitor it had not entered");
+  EXPECT_DEATH(
+      {
+        os::monitor_enter(monitor);
+        std::thread([&monitor] { os::monitor_leave(monitor); }).join();
+      },
+      "left a monitor it had not entered");
+  // Entered, it is left cleanly and can be entered again.
+  os::monitor_enter(monitor);
+  os::monitor_leave(monitor);
+  os::monitor_enter(other);
+  os::monitor_leave(other);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -184,6 +186,43 @@ TEST_F(FormatTest, FallsBackToTheCurrentOffsetThenToEmpty) {
   EXPECT_EQ(date(0, JAN_15), u"");
   EXPECT_EQ(date(1, JAN_15), u"");
   EXPECT_EQ(date(3, JAN_15), u"2024-01-15T12:45:07Z");
+}
+
+// The year is printed in full past 9999, in every date format and order, up
+// to the last FILETIME the calendar converts.
+TEST_F(FormatTest, DatesAfterTheYear9999) {
+  const std::uint64_t year_10000 = 2650467744000000000;     // 10000-01-01T00:00:00Z
+  const std::uint64_t last = (std::uint64_t{1} << 63) - 1;  // 30828-09-14T02:48:05.4775807Z
+  const struct {
+    std::uint32_t format;
+    char16_t order;
+    std::uint64_t filetime;
+    const char16_t* expected;
+  } cases[] = {
+      // auto, in each of the locale's orders, and an undefined format
+      {0, u'0', year_10000, u"01/01/10000 00:00"},
+      {0, u'0', last, u"09/14/30828 02:48"},
+      {0, u'1', year_10000, u"01/01/10000 00:00"},
+      {0, u'1', last, u"14/09/30828 02:48"},
+      {0, u'2', year_10000, u"10000/01/01 00:00"},
+      {0, u'2', last, u"30828/09/14 02:48"},
+      {5, u'1', last, u"14/09/30828 02:48"},
+      // ISO-8601 local, FILETIME, ISO-8601 UTC
+      {1, u'1', year_10000, u"10000-01-01T00:00:00"},
+      {1, u'1', last, u"30828-09-14T02:48:05"},
+      {2, u'1', year_10000, u"2650467744000000000"},
+      {2, u'1', last, u"9223372036854775807"},
+      {3, u'1', year_10000, u"10000-01-01T00:00:00Z"},
+      {3, u'1', last, u"30828-09-14T02:48:05Z"},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    fake::state().locale_date_order = c.order;
+    dates = qz::DateMemo{};
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(date(c.format, c.filetime), c.expected)
+        << "format " << c.format << " order " << static_cast<char>(c.order) << " at " << c.filetime;
+  }
 }
 
 TEST_F(FormatTest, FiletimesThatCannotBeConverted) {

@@ -32,6 +32,10 @@ const EscapeCase escape_cases[] = {
     {u" ~\x7f/", "\" ~\x7f/\""},
     {u"caf\u00e9 \u65e5", "\"caf\xC3\xA9 \xE6\x97\xA5\""},
     {u"\U0001F600", "\"\xF0\x9F\x98\x80\""},
+    // Pairs whose low half is the last low surrogate, and that unit alone.
+    {u"\U0001F3FF", "\"\xF0\x9F\x8F\xBF\""},
+    {u"\U0010FFFF", "\"\xF4\x8F\xBF\xBF\""},
+    {u"\xDFFF", "\"\\udfff\""},
     {u"a\xDC80", "\"a\\udc80\""},
     {u"\xD800", "\"\\ud800\""},
     {u"\xD800x\xDBFF", "\"\\ud800x\\udbff\""},

@@ -105,10 +105,11 @@ class RowBlocksTest : public ::testing::Test {
   }
 
   // The whole output of every row in `format`, written with `workers`
-  // workers (0: the writing thread alone, as on one processor).
+  // workers (0: as many as the processors make, none on one processor).
   static std::string output(const std::vector<unsigned char>& bytes, OutputFormat format,
-                            int workers) {
+                            int workers, std::uint32_t processors = 1) {
     reset();
+    fake::state().processors = processors;
     Options options;
     Output out;
     options.row_workers = workers;
@@ -150,6 +151,21 @@ TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
         << "first difference at byte "
         << std::mismatch(shared.begin(), shared.end(), alone.begin(), alone.end()).first -
                shared.begin();
+  }
+}
+
+// Every format, on as many workers as four processors make: the locale's
+// date order is asked once, before the workers start, by the formats that
+// show dates in that order (the console and CSV), and never by the others.
+TEST_F(RowBlocksTest, EachFormatAsksForTheLocaleOnceWithSeveralProcessors) {
+  const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
+  for (int code = 0; code < FORMAT_COUNT; ++code) {
+    const auto format = static_cast<OutputFormat>(code);
+    SCOPED_TRACE(format);
+    const bool locale_dates = format == OUTPUT_CONSOLE || format == OUTPUT_CSV;
+    EXPECT_GT(output(bytes, format, 0, 4).size(), ROWS * 10);
+    EXPECT_EQ(fake::state().threads_started, 4u);
+    EXPECT_EQ(fake::state().locale_queries, locale_dates ? 1u : 0u);
   }
 }
 

@@ -23,6 +23,10 @@ using servicetest::exit_code_of;
 
 using Payload = std::vector<unsigned char>;
 
+// The messages' dwData codes as the service reads them, by value: a test
+// against the product's own names would follow a wrong value.
+constexpr std::uint32_t GET_CODE = 20, SET_CODE = 22, INC_CODE = 24;
+
 Payload utf16_with_terminator(const std::u16string& text) {
   Payload bytes;
   for (char16_t unit : text) {
@@ -70,7 +74,7 @@ class RunCount : public testing::Test {
 
 TEST_F(RunCount, SetFormCarriesTheCountBeforeTheName) {
   ASSERT_TRUE(read(u"-set-run-count D:\\notes.txt 0x10"));
-  EXPECT_EQ(message.code, RUN_COUNT_SET);
+  EXPECT_EQ(message.code, SET_CODE);
   const Payload expected = {
       0x10, 0x00, 0x00, 0x00,                                           // run count 16
       'D',  0,    ':',  0,    '\\', 0, 'n', 0, 'o', 0, 't', 0, 'e', 0,  // file name ...
@@ -86,16 +90,15 @@ TEST_F(RunCount, FormsSpellingsAndParameters) {
     std::uint32_t code;
     Payload payload;
   } cases[] = {
-      {u"-get-run-count x", RUN_COUNT_GET, utf16_with_terminator(u"x")},
-      {u"--get-run-count x", RUN_COUNT_GET, utf16_with_terminator(u"x")},
-      {u"/get-run-count x", RUN_COUNT_GET, utf16_with_terminator(u"x")},
-      {u"/getruncount x", RUN_COUNT_GET, utf16_with_terminator(u"x")},
-      {u"-inc-run-count \"C:\\a b.txt\" -case", RUN_COUNT_INC,
-       utf16_with_terminator(u"C:\\a b.txt")},
-      {u"-get-run-count \"\"", RUN_COUNT_GET, utf16_with_terminator(u"")},
+      {u"-get-run-count x", GET_CODE, utf16_with_terminator(u"x")},
+      {u"--get-run-count x", GET_CODE, utf16_with_terminator(u"x")},
+      {u"/get-run-count x", GET_CODE, utf16_with_terminator(u"x")},
+      {u"/getruncount x", GET_CODE, utf16_with_terminator(u"x")},
+      {u"-inc-run-count \"C:\\a b.txt\" -case", INC_CODE, utf16_with_terminator(u"C:\\a b.txt")},
+      {u"-get-run-count \"\"", GET_CODE, utf16_with_terminator(u"")},
       // Blanks alone still make one, empty, parameter.
-      {u"-inc-run-count   ", RUN_COUNT_INC, utf16_with_terminator(u"")},
-      {u"-set-run-count rel\\x 4294967297 more", RUN_COUNT_SET,
+      {u"-inc-run-count   ", INC_CODE, utf16_with_terminator(u"")},
+      {u"-set-run-count rel\\x 4294967297 more", SET_CODE,
        [] {
          Payload p = {1, 0, 0, 0};  // wraps modulo 2^32
          const Payload name = utf16_with_terminator(u"rel\\x");
@@ -126,7 +129,7 @@ TEST_F(RunCount, LongNameIsSentWhole) {
   for (const char16_t* form : {u"-get-run-count ", u"-inc-run-count ", u"-set-run-count "}) {
     const std::u16string command = form;
     read(command + name + u" 7");
-    const std::size_t at = message.code == RUN_COUNT_SET ? 4 : 0;
+    const std::size_t at = message.code == SET_CODE ? 4 : 0;
     EXPECT_EQ(Payload(message.payload.begin() + at, message.payload.end()),
               utf16_with_terminator(name));
   }
@@ -164,7 +167,7 @@ TEST_F(RunCount, GetFormWritesTheAnswerWithoutALineBreak) {
     EXPECT_EQ(sent.to, service);
     EXPECT_EQ(sent.message, os::WM_COPYDATA_CODE);
     EXPECT_EQ(sent.wparam, 0u);
-    EXPECT_EQ(sent.code, RUN_COUNT_GET);
+    EXPECT_EQ(sent.code, GET_CODE);
     EXPECT_EQ(sent.payload, utf16_with_terminator(u"D:\\x"));
   }
 }
@@ -177,9 +180,9 @@ TEST_F(RunCount, SetAndIncrementWriteNothing) {
   }
   EXPECT_EQ(output(), "");
   ASSERT_EQ(fake::state().sent.size(), 2u);
-  EXPECT_EQ(fake::state().sent[0].code, RUN_COUNT_SET);
+  EXPECT_EQ(fake::state().sent[0].code, SET_CODE);
   EXPECT_EQ(fake::state().sent[0].payload.size(), 8u);
-  EXPECT_EQ(fake::state().sent[1].code, RUN_COUNT_INC);
+  EXPECT_EQ(fake::state().sent[1].code, INC_CODE);
 }
 
 TEST_F(RunCount, InstanceNameChoosesTheService) {

@@ -329,6 +329,42 @@ TEST(SortV1, PathLengthsAroundWhatAKeyKeeps) {
   }
 }
 
+// The first record's path is the message's last text and runs to its end
+// unterminated, cut after a whole unit or inside one; every other path is
+// the same, terminated, so the units all strings share are skipped up to
+// the end of the message, and a path too long for its key has its length
+// counted up to there again. Each block is exactly the message, so the address
+// sanitizer sees a read past its end.
+TEST(SortV1, TheLastPathRunsUnterminatedToTheEndOfTheMessage) {
+  constexpr std::uint32_t items = 40;
+  for (const std::size_t length :
+       {std::size_t{40}, std::size_t{16400}}) {  // a 5-bit key keeps 16383
+    for (const bool half_unit : {false, true}) {
+      const std::u16string path(length, u'p');
+      Bytes bytes;
+      const std::size_t records = begin_list(bytes, items);
+      for (std::uint32_t i = 0; i < items; ++i) {
+        bytes.patch_u32(records + 12 * i + 4, bytes.size());
+        // Names alike for more than a round: the records read them round
+        // after round, their paths' lengths counted again each time.
+        bytes.text_v1(std::u16string(30, u'n') + static_cast<char16_t>(u'a' + (i * 7) % 26));
+      }
+      for (std::uint32_t i = 1; i < items; ++i) {
+        bytes.patch_u32(records + 12 * i + 8, bytes.size());
+        bytes.text_v1(path);
+      }
+      bytes.patch_u32(records + 8, bytes.size());
+      bytes.units(path);
+      if (half_unit) bytes.u8('p');
+      const auto block = exact_prefix(bytes.bytes, bytes.size());
+      const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+      SCOPED_TRACE(testing::Message() << length << " units" << (half_unit ? " and a byte" : ""));
+      EXPECT_EQ(order_by_path(list), compared_order(list));
+      EXPECT_EQ(order_by_path(list, 2), compared_order(list)) << "helpers";
+    }
+  }
+}
+
 TEST(SortV1, EmptyAndSingleLists) {
   for (std::uint32_t items : {0u, 1u}) {
     std::mt19937 random(items);

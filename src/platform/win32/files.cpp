@@ -12,9 +12,9 @@ bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& w
   return ok != 0;
 }
 
-Handle create_file_for_write(const char16_t* name) {
+Handle create_file_for_write(const char16_t* name, std::uint32_t flags_and_attributes) {
   const HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(name), GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, OPEN_ALWAYS, 0, nullptr);
+                               nullptr, OPEN_ALWAYS, flags_and_attributes, nullptr);
   return h == INVALID_HANDLE_VALUE ? INVALID_HANDLE : reinterpret_cast<Handle>(h);
 }
 
