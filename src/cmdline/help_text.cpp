@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cmdline/column_switches.h"
+#include "model/formats.h"
 #include "qz_version.h"
 #include "sinks/console_text.h"
 
@@ -19,6 +20,9 @@ constexpr const char16_t* kVersionLine = u"QZ " QZ_VERSION_TEXT;
 constexpr char16_t COLUMN_SHOW_LINES[] = u"<show lines>";
 constexpr char16_t COLUMN_COLOR_LINES[] = u"<colour lines>";
 constexpr char16_t COLUMN_WIDTH_LINES[] = u"<width lines>";
+// Where the formats' switches go, a line per format in table order.
+constexpr char16_t FORMAT_SWITCH_LINES[] = u"<format lines>";
+constexpr char16_t FORMAT_EXPORT_LINES[] = u"<export lines>";
 
 constexpr const char16_t* kHelpLines[] = {
     kVersionLine,
@@ -57,19 +61,9 @@ constexpr const char16_t* kHelpLines[] = {
     u"\tHighlight results.",
     u"-highlight-color <color>",
     u"\tHighlight color 0-255.",
-    u"-csv",
-    u"-vfl",
-    u"-txt",
-    u"-m3u",
-    u"-m3u8",
-    u"-json",
+    FORMAT_SWITCH_LINES,
     u"\tChange display format.",
-    u"-export-csv <out.csv>",
-    u"-export-vfl <out.vfl>",
-    u"-export-txt <out.txt>",
-    u"-export-m3u <out.m3u>",
-    u"-export-m3u8 <out.m3u8>",
-    u"-export-json <out.json>",
+    FORMAT_EXPORT_LINES,
     u"\tExport to a file.",
     u"-size-format <format>",
     u"\t0=auto, 1=Bytes, 2=KB, 3=MB.",
@@ -155,6 +149,31 @@ void write_line(ConsoleState& console, std::u16string& line, const char16_t* tex
   write_text(console, line);
 }
 
+// "-csv" for the switch, "-export-csv <out.csv>" for the export switch.
+void write_format_line(ConsoleState& console, std::u16string& line, const FormatInfo& format,
+                       bool exported) {
+  write_text(console, u"-");
+  if (!exported) {
+    write_line(console, line, format.switch_name);
+    return;
+  }
+  write_text(console, format.export_switch);
+  write_text(console, u" <out.");
+  write_text(console, format.switch_name);
+  write_line(console, line, u">");
+}
+
+// The format rows' lines for a mark, or false when the text is not one.
+bool write_format_lines(ConsoleState& console, std::u16string& line, const char16_t* text) {
+  if (text != FORMAT_SWITCH_LINES && text != FORMAT_EXPORT_LINES) return false;
+  for (const FormatInfo& format : format_table) {
+    if (format.switch_name != nullptr) {
+      write_format_line(console, line, format, text == FORMAT_EXPORT_LINES);
+    }
+  }
+  return true;
+}
+
 // The column rows' lines for a mark, or false when the text is a line of
 // its own.
 bool write_column_lines(ConsoleState& console, std::u16string& line, const char16_t* text) {
@@ -178,7 +197,10 @@ bool write_column_lines(ConsoleState& console, std::u16string& line, const char1
 void print_help(ConsoleState& console) {
   std::u16string line;
   for (const char16_t* text : kHelpLines) {
-    if (!write_column_lines(console, line, text)) write_line(console, line, text);
+    if (write_column_lines(console, line, text) || write_format_lines(console, line, text)) {
+      continue;
+    }
+    write_line(console, line, text);
   }
 }
 
