@@ -110,7 +110,6 @@ void end_pager(const ConsoleState& console, PagerState& pager) {
   std::memset(blanks, ' ', sizeof blanks);
   write_status(console, pager, blanks);
   put_cursor_on_status(console, pager);
-  std::vector<os::Cell>().swap(pager.line_cells);
 }
 
 // The virtual-key code of the next key press; everything else is dropped.
