@@ -41,7 +41,7 @@ void start_up(Options& options, RunState& state, ReplyTarget& reply) {
   probe_console(state.out.console);
   create_reply_window(state.service, reply);
   init_search_buffers(options);
-  load_settings_file(options);
+  if (!ignores_settings_file(os::command_line())) load_settings_file(options);
 }
 
 // The program's own name is skipped; a run-count command counts only as
@@ -62,7 +62,16 @@ Next read_command_line(Options& options, RunState& state, CommandLine& line,
 
 bool search_given(const Options& options) {
   return !search_text_empty(options) || options.filter_text[0] != 0 ||
-         options.max_results != 0xFFFFFFFFu || options.get_result_count != 0;
+         options.max_results != 0xFFFFFFFFu || options.get_result_count != 0 ||
+         options.has_results != 0;
+}
+
+// -has-results asks for the first result alone, whatever -n and -o say,
+// and writes nothing, not even an export's header.
+void finalise_has_results(Options& options) {
+  options.max_results = 1;
+  options.offset = 0;
+  options.get_result_count = 0;
 }
 
 // Sort direction, -save-settings and the empty-search rules; false when
@@ -81,10 +90,12 @@ bool finalise(Options& options, Output& out) {
     }
     if (options.hide_empty_search_results != 0) return false;
   }
+  if (options.utf8_output != 0) use_output_code_page(out.console, os::CP_UTF8_CODE);
   finalise_default_and_highlight(options);
   terminate_search_text(options);
+  if (options.has_results != 0) finalise_has_results(options);
   const FormatInfo& format = format_info(options.output_format);
-  if (format.exported) {
+  if (format.exported && options.has_results == 0) {
     finalise_for_export(options);
     export_start(out.exporter, format.file_code_page);
     export_format_setup(options, out);
@@ -121,14 +132,17 @@ int run() {
   start_up(options, state, reply);
   CommandLine line;
   RunCountMessage run_count;
+  bool asked = false;
   if (read_command_line(options, state, line, run_count) == Next::FINALISE &&
       finalise(options, state.out)) {
     connect_and_query(options, state.service);
     run_message_loop(options, state.service);
+    asked = true;
   }
   clean_up(options, state, line, run_count);
   remove_fatal_hooks();
-  return 0;
+  // Only a search answers -has-results; a run that saved settings did not ask.
+  return asked && options.has_results != 0 && !reply.found ? EXIT_NOTHING_FOUND : 0;
 }
 
 }  // namespace qz

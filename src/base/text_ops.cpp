@@ -29,25 +29,46 @@ void copy_limited(char16_t* field, std::u16string_view text) {
   field[i] = 0;
 }
 
+namespace {
+
+bool has_hex_prefix(const char16_t* text) {
+  return text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
+}
+
+// The value of one digit of the base, or -1.
+int digit_value(char16_t unit, std::uint32_t base) {
+  if (unit >= u'0' && unit <= u'9') return unit - u'0';
+  if (base != 16) return -1;
+  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
+  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
 std::uint32_t parse_number(const char16_t* text) {
+  const std::uint32_t base = has_hex_prefix(text) ? 16 : 10;
   std::uint32_t value = 0;
-  if (text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    for (const char16_t* p = text + 2;; ++p) {
-      std::uint32_t digit;
-      if (*p >= u'0' && *p <= u'9') {
-        digit = *p - u'0';
-      } else if (*p >= u'a' && *p <= u'f') {
-        digit = *p - u'a' + 10;
-      } else if (*p >= u'A' && *p <= u'F') {
-        digit = *p - u'A' + 10;
-      } else {
-        return value;
-      }
-      value = value * 16 + digit;
-    }
+  for (const char16_t* p = base == 16 ? text + 2 : text;; ++p) {
+    const int digit = digit_value(*p, base);
+    if (digit < 0) return value;
+    value = value * base + static_cast<std::uint32_t>(digit);
   }
-  for (const char16_t* p = text; *p >= u'0' && *p <= u'9'; ++p) value = value * 10 + (*p - u'0');
-  return value;
+}
+
+bool parse_number_exact(const char16_t* text, std::uint32_t& value) {
+  const std::uint32_t base = has_hex_prefix(text) ? 16 : 10;
+  const char16_t* p = base == 16 ? text + 2 : text;
+  if (*p == 0) return false;
+  std::uint64_t total = 0;
+  for (; *p != 0; ++p) {
+    const int digit = digit_value(*p, base);
+    if (digit < 0) return false;
+    total = total * base + static_cast<std::uint64_t>(digit);
+    if (total > 0xFFFFFFFFu) return false;
+  }
+  value = static_cast<std::uint32_t>(total);
+  return true;
 }
 
 }  // namespace qz

@@ -22,4 +22,9 @@ void copy_limited(char16_t* field, std::u16string_view text);
 // stops at the first other character.
 std::uint32_t parse_number(const char16_t* text);
 
+// The command line's reading of a number: the whole text is decimal digits,
+// or 0x / 0X and hexadecimal digits, and the value fits in 32 bits. False
+// for anything else (empty, a sign, a blank, trailing text, too large).
+bool parse_number_exact(const char16_t* text, std::uint32_t& value);
+
 }  // namespace qz

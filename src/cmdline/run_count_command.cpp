@@ -37,6 +37,10 @@ void read_required_parameter(CommandLine& line) {
 
 }  // namespace
 
+bool starts_run_count_command(const std::u16string& token) {
+  return match_command(token) != nullptr;
+}
+
 bool read_run_count_command(CommandLine& line, RunCountMessage& message) {
   const RunCountCommand* command = match_command(line.current_token);
   if (command == nullptr) return false;
@@ -45,7 +49,8 @@ bool read_run_count_command(CommandLine& line, RunCountMessage& message) {
   std::uint32_t count = 0;
   if (command->code == RUN_COUNT_SET) {
     read_required_parameter(line);
-    count = parse_number(line.current_token.c_str());
+    if (!parse_number_exact(line.current_token.c_str(), count))
+      fatal_exit(ERROR_EXPECTED_PARAMETER);
   }
   message = make_run_count_message(command->code, name, count);
   return true;

@@ -131,6 +131,10 @@ const Row kNumbersAndSettings[] = {
     {{u"no-hide-empty-search-results"}, P::NONE, set<&Options::hide_empty_search_results, 0>},
     {{u"save-settings"}, P::NONE, set<&Options::save_settings, 1>},
     {{u"clear-settings"}, P::NONE, clear_settings},
+    // Taken before the settings file is read (ignores_settings_file).
+    {{NO_SETTINGS_SWITCH}, P::NONE, ignore},
+    {{u"utf-8"}, P::NONE, set<&Options::utf8_output, 1>},
+    {{u"no-utf-8"}, P::NONE, set<&Options::utf8_output, 0>},
     {{u"version"}, P::NONE, show_version},
 };
 
@@ -165,6 +169,8 @@ const Row kResultWindow[] = {
     {{u"ad"}, P::NONE, filter, 1},
     {{u"a-d"}, P::NONE, filter, 0},
     {{u"get-result-count"}, P::NONE, set<&Options::get_result_count, 1>},
+    {{u"has-results"}, P::NONE, set<&Options::has_results, 1>},
+    {{u"no-has-results"}, P::NONE, set<&Options::has_results, 0>},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text_ops.h"
+#include "cmdline/run_count_command.h"
 #include "cmdline/switch_rows.h"
 #include "model/fatal.h"
 #include "model/search_text.h"
@@ -48,7 +49,10 @@ void read_switch_parameter(Context& context, Parameter parameter) {
       parameter == Parameter::TOKEN ? read_token(context.line) : read_parameter(context.line);
   if (!found) fatal_exit(ERROR_EXPECTED_PARAMETER);
   context.text = context.line.current_token.c_str();
-  if (parameter == Parameter::NUMBER) context.number = parse_number(context.text);
+  // A number must be one; a typo is not taken as some other value.
+  if (parameter == Parameter::NUMBER && !parse_number_exact(context.text, context.number)) {
+    fatal_exit(ERROR_EXPECTED_PARAMETER);
+  }
 }
 
 bool apply_first_row(Context& context, std::span<const Row> rows) {
@@ -57,6 +61,30 @@ bool apply_first_row(Context& context, std::span<const Row> rows) {
     read_switch_parameter(context, row.parameter);
     row.apply(context, row.arg);
     return true;
+  }
+  return false;
+}
+
+// The parameter a row takes, for the token; NONE when no row matches it.
+Parameter parameter_of(const char16_t* token) {
+  for (const Segment& segment : kChain) {
+    if (segment.rows == nullptr) continue;
+    for (const Row& row : segment.rows()) {
+      if (row_matches(row, token)) return row.parameter;
+    }
+  }
+  return Parameter::NONE;
+}
+
+bool skip_parameter(CommandLine& line, Parameter parameter) {
+  switch (parameter) {
+    case Parameter::NONE:
+      return true;
+    case Parameter::TOKEN:
+      return read_token(line);
+    case Parameter::TEXT:
+    case Parameter::NUMBER:
+      return read_parameter(line);
   }
   return false;
 }
@@ -73,6 +101,19 @@ void apply_fallback(Options& options, const std::u16string& token) {
 }
 
 }  // namespace
+
+bool ignores_settings_file(const char16_t* command_line) {
+  CommandLine line{command_line, {}};
+  // The program's own name, then the first argument.
+  if (line.pos == nullptr || !read_token(line) || !read_token(line)) return false;
+  if (starts_run_count_command(line.current_token)) return false;
+  do {
+    const std::u16string token = line.current_token;
+    if (match_switch(token.c_str(), NO_SETTINGS_SWITCH)) return true;
+    if (!skip_parameter(line, parameter_of(token.c_str()))) return false;
+  } while (read_token(line));
+  return false;
+}
 
 TokenResult handle_token(Options& options, Output& out, CommandLine& line) {
   // Reading a parameter replaces the current token, so match on a copy.

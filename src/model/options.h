@@ -36,6 +36,8 @@ struct Options {
   std::uint32_t hide_empty_search_results = 0;
   std::uint32_t save_settings = 0;
   std::uint32_t get_result_count = 0;
+  // Nothing is written: the exit code says whether anything matched.
+  std::uint32_t has_results = 0;
 
   // Presentation.
   std::uint32_t sort = 1;
@@ -49,6 +51,8 @@ struct Options {
   std::uint32_t date_format = 0;
   std::uint32_t pause = 0;
   OutputFormat output_format = OUTPUT_CONSOLE;
+  // Redirected standard output is UTF-8 rather than the console's code page.
+  std::uint32_t utf8_output = 0;
 
   ColumnList columns;
   std::array<std::int32_t, COLUMN_COUNT> column_widths = default_column_widths;

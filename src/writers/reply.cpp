@@ -30,7 +30,9 @@ void handle_list_v2(ReplyTarget& target, const os::CopyData& message) {
   const Options& options = target.options;
   Output& out = target.out;
   const ResultListV2 list = open_result_list_v2(message.data, message.size);
-  if (options.get_result_count != 0) {
+  if (options.has_results != 0) {
+    target.found = list.items_in_bounds > 0;
+  } else if (options.get_result_count != 0) {
     if (list.header_ok) write_count_line(out.console, list.total_results);
   } else if (list.items_in_bounds == 0) {
     // Nothing to show.
@@ -46,7 +48,9 @@ void print_result_list_v1(ReplyTarget& target, const std::byte* data, std::uint3
   const Options& options = target.options;
   Output& out = target.out;
   const ResultListV1 list = open_result_list_v1(data, size);
-  if (options.get_result_count != 0) {
+  if (options.has_results != 0) {
+    target.found = list.items_in_bounds > 0;
+  } else if (options.get_result_count != 0) {
     if (list.has_total) write_count_line(out.console, list.total_results);
   } else {
     write_v1_items(options, out, list);

@@ -20,6 +20,8 @@ struct ReplyTarget {
   const Options& options;
   Output& out;
   bool handled = false;
+  // For -has-results: the list held at least one result.
+  bool found = false;
 };
 
 // The os::CopyDataHandler of the reply window; context is a ReplyTarget.

@@ -119,7 +119,6 @@ class QueryPayloads(QzTestCase):
         cases = [
             (["-o", "7", "-n", "5", "abc"], 7, 5, "abc"),
             (["-offset", "0x10", "-max-results", "0", "abc"], 16, 0, "abc"),
-            (["-n", "abc"], 0, 0, ""),
             (["-n", "0"], 0, 0, ""),
         ]
         for args, offset, maximum, text in cases:

@@ -93,8 +93,13 @@ class RunCountNames(QzTestCase):
                        stdout=b"")
         message = sim.copy_data(24)[0]
         self.assertEqual(message.data, "D:\\My Files\\a b.txt\0".encode("utf-16-le"))
-        self.assertRun(self.run_raw('qz.exe -set-run-count D:\\x" "y """7"""'), code=0,
+        self.assertRun(self.run_raw('qz.exe -set-run-count D:\\x" "y "7"'), code=0,
                        stdout=b"")
         message = sim.copy_data(22)[0]
-        # The count's quotes are removed too, leaving a literal quote: "7" parses as 0.
-        self.assertEqual(message.data, struct.pack("<I", 0) + "D:\\x y\0".encode("utf-16-le"))
+        # The count's quotes are removed too.
+        self.assertEqual(message.data, struct.pack("<I", 7) + "D:\\x y\0".encode("utf-16-le"))
+        # Three quotes leave a literal one, and a quote is no digit.
+        result = self.run_raw('qz.exe -set-run-count D:\\x """7"""')
+        self.assertEqual((result.code, result.stderr),
+                         (4, b"Error 4: Expected switch parameter.\r\n"))
+        self.assertEqual(len(sim.copy_data(22)), 1)

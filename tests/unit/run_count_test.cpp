@@ -98,9 +98,9 @@ TEST_F(RunCount, FormsSpellingsAndParameters) {
       {u"-get-run-count \"\"", GET_CODE, utf16_with_terminator(u"")},
       // Blanks alone still make one, empty, parameter.
       {u"-inc-run-count   ", INC_CODE, utf16_with_terminator(u"")},
-      {u"-set-run-count rel\\x 4294967297 more", SET_CODE,
+      {u"-set-run-count rel\\x 0xFFFFFFFF more", SET_CODE,
        [] {
-         Payload p = {1, 0, 0, 0};  // wraps modulo 2^32
+         Payload p = {0xFF, 0xFF, 0xFF, 0xFF};
          const Payload name = utf16_with_terminator(u"rel\\x");
          p.insert(p.end(), name.begin(), name.end());
          return p;
@@ -138,6 +138,16 @@ TEST_F(RunCount, LongNameIsSentWhole) {
 TEST_F(RunCount, MissingParameterIsErrorFour) {
   for (const std::u16string arguments :
        {u"-get-run-count", u"-inc-run-count", u"-set-run-count", u"-set-run-count D:\\x"}) {
+    EXPECT_EQ(exit_code_of([&] { read(arguments); }), 4u) << fake::utf8(arguments);
+  }
+  EXPECT_TRUE(fake::state().sent.empty());
+}
+
+// The count is a number or the command fails: it is never some other count.
+TEST_F(RunCount, ACountThatIsNoNumberIsErrorFour) {
+  for (const char16_t* count : {u"abc", u"-5", u"1e3", u"\"\"", u"4294967296", u"4294967297",
+                                u"0x100000000", u"7x", u"-case"}) {
+    const std::u16string arguments = std::u16string(u"-set-run-count D:\\x ") + count;
     EXPECT_EQ(exit_code_of([&] { read(arguments); }), 4u) << fake::utf8(arguments);
   }
   EXPECT_TRUE(fake::state().sent.empty());

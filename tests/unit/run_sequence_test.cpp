@@ -7,11 +7,14 @@
 
 #include "app/run.h"
 #include "fake_os.h"
+#include "list_builder.h"
+#include "model/columns.h"
 
 namespace {
 
 const std::string kIni = "C:\\qz\\qz.ini";
 constexpr std::uint32_t kQueryV2 = 18;
+constexpr std::uint32_t kQueryV1 = 2;
 
 // What the service received in a version-2 query.
 struct Query {
@@ -41,11 +44,34 @@ class RunSequenceTest : public ::testing::Test {
   std::uint32_t run(const std::u16string& command_line) {
     fake::state().command_line = command_line;
     try {
-      EXPECT_EQ(qz::run(), 0);
+      return static_cast<std::uint32_t>(qz::run());
     } catch (const fake::ExitCalled& exit) {
       return exit.code;
     }
-    return 0;
+  }
+
+  // A service that answers the first query (of either version) with a list
+  // of `items` records, from inside the query's handling, and posts the quit.
+  // Each result is the full path `name`.
+  static void serve_items(std::uint32_t items, const std::u16string& name = u"C:\\a") {
+    fake::reset();
+    listtest::ListBuilder v2_list({qz::COLUMN_FILENAME});
+    for (std::uint32_t i = 0; i < items; ++i) v2_list.add({{qz::COLUMN_FILENAME, name}});
+    // Version-1 records, their texts empty: only their number is read.
+    std::vector<unsigned char> v1_list(28 + 12 * items + 2);
+    v1_list[8] = v1_list[20] = static_cast<unsigned char>(items);  // total, count
+    fake::add_window(
+        u"VELMORA_TASKBAR_NOTIFICATION",
+        [v2 = v2_list.bytes(), v1_list](std::uint32_t message, std::uintptr_t, std::intptr_t,
+                                        const os::CopyData* copy) -> std::intptr_t {
+          if (message != os::WM_COPYDATA_CODE || copy == nullptr) return 0;
+          if (copy->code != kQueryV2 && copy->code != kQueryV1) return 0;
+          std::uint32_t reply_window = 0;
+          std::memcpy(&reply_window, copy->data, 4);
+          const bool is_v2 = copy->code == kQueryV2;
+          fake::deliver_copy_data(reply_window, is_v2 ? 1 : 0, is_v2 ? v2 : v1_list);
+          return 1;
+        });
   }
 
   static void put_setting(const std::string& key, const std::string& value) {
@@ -322,6 +348,131 @@ TEST_F(RunSequenceTest, AnEarlierExportSurvivesARunThatEndsBeforeItsExport) {
     fake::state().files["a.csv"].bytes = "yesterday";
     EXPECT_EQ(run(c.line), c.code) << fake::utf8(c.line);
     EXPECT_EQ(fake::state().files["a.csv"].bytes, c.after) << fake::utf8(c.line);
+  }
+}
+
+TEST_F(RunSequenceTest, NoSettingsStartsFromTheDefaultsWhereverItStands) {
+  for (const char16_t* line :
+       {u"qz.exe -no-settings x", u"qz.exe x -no-settings", u"qz.exe -nosettings -n 7 x"}) {
+    SetUp();
+    put_setting("max_results", "2");
+    put_setting("sort", "6");
+    put_setting("match_case", "1");
+    put_setting("columns", "5");
+    EXPECT_EQ(run(line), 0u) << fake::utf8(line);
+    const auto query = query_sent();
+    ASSERT_TRUE(query) << fake::utf8(line);
+    EXPECT_EQ(query->max_results,
+              std::u16string(line).find(u"-n 7") != std::u16string::npos ? 7u : 0xFFFFFFFFu);
+    EXPECT_EQ(query->sort, 1u);
+    EXPECT_EQ(query->search_flags, 0u);
+    EXPECT_EQ(query->request_flags, 0x4u);
+    EXPECT_EQ(query->search, u"x");
+  }
+}
+
+TEST_F(RunSequenceTest, NoSettingsWithSaveSettingsSavesTheDefaultsAndTheRestOfTheLine) {
+  put_setting("max_results", "2");
+  put_setting("match_case", "1");
+  EXPECT_EQ(run(u"qz.exe -no-settings -save-settings -size"), 0u);
+  EXPECT_EQ(out(), "Settings saved.\r\n");
+  EXPECT_EQ(setting("max_results"), "4294967295");
+  EXPECT_EQ(setting("match_case"), "0");
+  EXPECT_EQ(setting("columns"), "7");  // the size column alone
+  EXPECT_EQ(fake::state().profile_writes.size(), 23u);
+}
+
+TEST_F(RunSequenceTest, HasResultsAsksForOneResultAndAnswersWithItsExitCode) {
+  struct Case {
+    const char16_t* line;
+    std::uint32_t items;
+    std::uint32_t code;
+  } cases[] = {
+      {u"qz.exe -has-results x", 1, 0},
+      {u"qz.exe -has-results x", 0, 13},
+      {u"qz.exe -n 50 -o 9 -has-results x", 1, 0},
+      {u"qz.exe -has-results -get-result-count x", 3, 0},
+      {u"qz.exe -get-result-count -has-results x", 0, 13},
+      // Nothing else counts as a search, yet this one is asked.
+      {u"qz.exe -hide-empty-search-results -has-results", 1, 0},
+      {u"qz.exe -has-results -size -export-csv a.csv x", 2, 0},
+      {u"qz.exe -has-results -pause x", 0, 13},
+      {u"qz.exe -has-results -json x", 1, 0},
+      {u"qz.exe -has-results -no-has-results x", 0, 0},
+  };
+  for (const Case& c : cases) {
+    serve_items(c.items);
+    fake::state().files["a.csv"].bytes = "yesterday";
+    EXPECT_EQ(run(c.line), c.code) << fake::utf8(c.line);
+    EXPECT_EQ(out(), "") << fake::utf8(c.line);
+    EXPECT_EQ(err(), "") << fake::utf8(c.line);
+    EXPECT_EQ(fake::state().files["a.csv"].bytes, "yesterday") << fake::utf8(c.line);
+    const auto query = query_sent();
+    ASSERT_TRUE(query) << fake::utf8(c.line);
+    const bool asked = std::u16string(c.line).find(u"-no-has-results") == std::u16string::npos;
+    if (!asked) continue;
+    EXPECT_EQ(query->max_results, 1u) << fake::utf8(c.line);
+    EXPECT_EQ(query->offset, 0u) << fake::utf8(c.line);
+  }
+}
+
+TEST_F(RunSequenceTest, HasResultsReadsAVersionOneListToo) {
+  for (std::uint32_t items : {0u, 1u, 2u}) {
+    serve_items(items);
+    EXPECT_EQ(run(u"qz.exe -ipc1 -has-results x"), items > 0 ? 0u : 13u) << items;
+    EXPECT_EQ(out(), "");
+    ASSERT_EQ(copies_sent().size(), 1u);
+    const auto& payload = copies_sent()[0].payload;
+    std::uint32_t max_results = 0;
+    std::memcpy(&max_results, payload.data() + 16, 4);
+    EXPECT_EQ(max_results, 1u);
+  }
+}
+
+TEST_F(RunSequenceTest, HasResultsKeepsEveryErrorsOwnCode) {
+  fake::reset();
+  EXPECT_EQ(run(u"qz.exe -has-results x"), 8u);
+  serve_items(1);
+  EXPECT_EQ(run(u"qz.exe -has-results -n abc x"), 4u);
+  serve_items(1);
+  EXPECT_EQ(run(u"qz.exe -has-results -nosuch x"), 6u);
+}
+
+// Redirected output is UTF-8 with -utf8, in the code page without it; the
+// export file keeps its own encoding.
+TEST_F(RunSequenceTest, Utf8WritesRedirectedOutputInUtf8) {
+  const std::u16string name = u"C:\\\u65e5\U0001F600.mp3";
+  const std::string utf8 = "C:\\\xE6\x97\xA5\xF0\x9F\x98\x80.mp3\r\n";
+  const std::string ansi = "C:\\??.mp3\r\n";
+  struct Case {
+    const char16_t* line;
+    std::string expected;
+  } cases[] = {
+      {u"qz.exe -utf8 x", utf8},
+      {u"qz.exe x -utf-8", utf8},
+      {u"qz.exe -txt -utf8 x", utf8},
+      {u"qz.exe -m3u -utf8 x", utf8},
+      {u"qz.exe -csv -utf8 x", "Filename\r\n\"" + utf8.substr(0, utf8.size() - 2) + "\"\r\n"},
+      {u"qz.exe x", ansi},
+      {u"qz.exe -utf8 -no-utf8 x", ansi},
+      {u"qz.exe -txt x", ansi},
+      {u"qz.exe -utf8 -export-m3u a.m3u x", ""},
+  };
+  for (const Case& c : cases) {
+    serve_items(1, name);
+    EXPECT_EQ(run(c.line), 0u) << fake::utf8(c.line);
+    EXPECT_EQ(out(), c.expected) << fake::utf8(c.line);
+  }
+  EXPECT_EQ(fake::state().files["a.m3u"].bytes, ansi);
+}
+
+TEST_F(RunSequenceTest, Utf8IsNotSaved) {
+  EXPECT_EQ(run(u"qz.exe -utf8 -has-results -save-settings"), 0u);
+  EXPECT_EQ(out(), "Settings saved.\r\n");
+  EXPECT_EQ(fake::state().profile_writes.size(), 23u);
+  for (const auto& [key, value] : fake::state().profiles[kIni]["QZ"]) {
+    EXPECT_EQ(key.find("utf"), std::string::npos) << key;
+    EXPECT_EQ(key.find("has"), std::string::npos) << key;
   }
 }
 

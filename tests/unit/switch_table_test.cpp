@@ -82,7 +82,6 @@ TEST_F(SwitchTableTest, OptionSwitchesSetTheirField) {
       {u"-n 5", FIELD(max_results), 5},
       {u"-max-results 0x10", FIELD(max_results), 16},
       {u"-n 0", FIELD(max_results), 0},
-      {u"-n abc", FIELD(max_results), 0},
       {u"-o 7", FIELD(offset), 7},
       {u"-offset 100", FIELD(offset), 100},
       {u"-time-out 2000", FIELD(timeout), 2000},
@@ -94,6 +93,15 @@ TEST_F(SwitchTableTest, OptionSwitchesSetTheirField) {
       {u"-timeout 50 -reply-timeout 9", FIELD(timeout), 50},
       {u"-reply-timeout 9 -notimeout", FIELD(reply_timeout), 9},
       {u"-get-result-count", FIELD(get_result_count), 1},
+      {u"-has-results", FIELD(has_results), 1},
+      {u"/hasresults -no-has-results", FIELD(has_results), 0},
+      {u"-utf8", FIELD(utf8_output), 1},
+      {u"-utf-8", FIELD(utf8_output), 1},
+      {u"-utf8 -no-utf8", FIELD(utf8_output), 0},
+      {u"-no-settings", FIELD(save_settings), 0},
+      {u"-n 0xffffffff", FIELD(max_results), 0xFFFFFFFF},
+      {u"-n 4294967295", FIELD(max_results), 0xFFFFFFFF},
+      {u"-n 007", FIELD(max_results), 7},
       // Parameters lose their quotes.
       {u"-n \"12\"", FIELD(max_results), 12},
   };
@@ -280,6 +288,95 @@ TEST_F(SwitchTableTest, FatalErrorsWithAndWithoutHelp) {
     EXPECT_EQ(fake::state().stderr_bytes, message) << fake::utf8(c.args);
     EXPECT_EQ(fake::state().stdout_bytes.substr(0, 13), "QZ 1.1.0.13\r\n") << fake::utf8(c.args);
   }
+}
+
+// Every row that reads a number, found from the rows themselves, so that a
+// new one is held to it too.
+std::vector<std::u16string> number_switches() {
+  std::vector<std::u16string> found;
+  for (auto rows : {switches::search_syntax_rows, switches::output_format_rows,
+                    switches::matching_rows, switches::width_rows,
+                    switches::number_and_settings_rows, switches::color_rows, switches::column_rows,
+                    switches::sort_rows, switches::dir_sort_rows, switches::result_window_rows}) {
+    for (const switches::Row& row : rows()) {
+      if (row.parameter != switches::Parameter::NUMBER) continue;
+      for (const char16_t* pattern : row.patterns) {
+        if (pattern != nullptr) found.push_back(u"-" + std::u16string(pattern));
+      }
+    }
+  }
+  return found;
+}
+
+TEST_F(SwitchTableTest, ANumberParameterMustBeANumber) {
+  const std::vector<std::u16string> names = number_switches();
+  // The switches of the help that take a number, at least.
+  for (const char16_t* name :
+       {u"-n", u"-o", u"-timeout", u"-reply-timeout", u"-size-format", u"-date-format",
+        u"-highlight-color", u"-size-width", u"-filename-color"}) {
+    bool listed = false;
+    for (const std::u16string& found : names) listed |= match_switch(name, found.c_str() + 1);
+    EXPECT_TRUE(listed) << fake::utf8(name);
+  }
+  for (const std::u16string& name : names) {
+    for (const char16_t* bad : {u"abc", u"-5", u"1e3", u"\"\"", u"4294967296", u"0x100000000",
+                                u"0x", u"12abc", u"-size"}) {
+      SetUp();
+      const std::u16string args = name + u" " + bad + u" x";
+      EXPECT_EQ(exit_code(args), 4u) << fake::utf8(args);
+      EXPECT_EQ(fake::state().stderr_bytes, "Error 4: Expected switch parameter.\r\n");
+      EXPECT_EQ(fake::state().stdout_bytes.substr(0, 13), "QZ 1.1.0.13\r\n") << fake::utf8(args);
+    }
+    for (const char16_t* good : {u"7", u"0x7", u"\"7\""}) {
+      SetUp();
+      const std::u16string args = name + u" " + good + u" x";
+      EXPECT_EQ(exit_code(args), 0u) << fake::utf8(args);
+      EXPECT_EQ(search(), u"x") << fake::utf8(args);
+    }
+  }
+}
+
+TEST(IgnoresSettingsFile, FindsTheSwitchWhereverItStandsAndNoParameter) {
+  struct Case {
+    const char16_t* command_line;
+    bool ignores;
+  } cases[] = {
+      {u"qz.exe -no-settings", true},
+      {u"qz.exe /nosettings", true},
+      {u"qz.exe x -n 5 -size -no-settings", true},
+      {u"qz.exe -no-settings -save-settings", true},
+      {u"qz.exe -sort size \"a b\" --no-settings", false},
+      {u"qz.exe", false},
+      {nullptr, false},
+      {u"qz.exe -no-settings-x", false},
+      {u"qz.exe -NO-SETTINGS", false},
+      {u"qz.exe no-settings", false},
+      // A parameter that reads like the switch is a parameter.
+      {u"qz.exe -instance -no-settings", false},
+      {u"qz.exe -r -no-settings", false},
+      {u"qz.exe -export-csv -no-settings", false},
+      {u"qz.exe -n -no-settings", false},
+      {u"qz.exe -size-width -no-settings", false},
+      {u"qz.exe -instance -no-settings -no-settings", true},
+      // A quoted switch is a search word.
+      {u"qz.exe \"-no-settings\"", false},
+      // A run-count command reads no switch after it.
+      {u"qz.exe -get-run-count -no-settings", false},
+      {u"qz.exe -inc-run-count x -no-settings", false},
+      // A missing parameter ends the scan; the run itself then fails.
+      {u"qz.exe -no-settings -instance", true},
+      {u"qz.exe -instance", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ignores_settings_file(c.command_line), c.ignores)
+        << (c.command_line ? fake::utf8(c.command_line) : "null");
+  }
+}
+
+TEST_F(SwitchTableTest, NoSettingsIsTakenAsASwitchAndChangesNothingElse) {
+  EXPECT_EQ(exit_code(u"-no-settings x -nosettings"), 0u);
+  EXPECT_EQ(search(), u"x");
+  EXPECT_EQ(fake::state().stdout_bytes, "");
 }
 
 TEST_F(SwitchTableTest, PathWhoseFullPathCannotBeBuiltIsError4) {

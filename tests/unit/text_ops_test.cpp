@@ -8,6 +8,8 @@ namespace {
 
 using qz::append_bounded;
 using qz::copy_limited;
+using qz::parse_number;
+using qz::parse_number_exact;
 using qz::text_length;
 
 // A buffer with guard units after the capacity, to catch writes past it.
@@ -78,6 +80,57 @@ TEST(CopyLimited, StopsAtTheTerminatorOfTheSource) {
   Bounded b(260);
   copy_limited(b.units.data(), std::u16string_view(u"ab\0cd", 5));
   EXPECT_EQ(b.text(), u"ab");
+}
+
+}  // namespace
+
+namespace {
+
+// What the command line takes as a number, and what the settings file
+// still reads leniently from the same text.
+TEST(ParseNumberExact, TakesWholeNumbersThatFitIn32Bits) {
+  struct Case {
+    const char16_t* text;
+    bool taken;
+    std::uint32_t value;  // when taken
+    std::uint32_t lenient;
+  } cases[] = {
+      {u"0", true, 0, 0},
+      {u"7", true, 7, 7},
+      {u"010", true, 10, 10},
+      {u"4294967295", true, 4294967295u, 4294967295u},
+      {u"0x1F", true, 31, 31},
+      {u"0XfF", true, 255, 255},
+      {u"0xFFFFFFFF", true, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {u"0x00000000000000001", true, 1, 1},
+      {u"4294967296", false, 0, 0},
+      {u"42949672950", false, 0, 4294967286u},
+      {u"0x100000000", false, 0, 0},
+      {u"", false, 0, 0},
+      {u"0x", false, 0, 0},
+      {u"abc", false, 0, 0},
+      {u"-5", false, 0, 0},
+      {u"+5", false, 0, 0},
+      {u" 5", false, 0, 0},
+      {u"5 ", false, 0, 5},
+      {u"1e3", false, 0, 1},
+      {u"12abc", false, 0, 12},
+      {u"0x1G", false, 0, 1},
+      {u"0x-1", false, 0, 0},
+      {u"-size", false, 0, 0},
+      // Digits of other scripts are no digits.
+      {u"\uff15", false, 0, 0},
+      {u"1\u0660", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t value = 12345;
+    EXPECT_EQ(parse_number_exact(c.text, value), c.taken)
+        << testing::PrintToString(std::u16string(c.text));
+    if (c.taken) {
+      EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(parse_number(c.text), c.lenient);
+  }
 }
 
 }  // namespace
