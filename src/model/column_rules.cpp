@@ -40,4 +40,11 @@ void finalise_for_export(Options& options) {
   replace_by_partners(options.columns, true);
 }
 
+void apply_field_probe(Options& options, int kind, bool available) {
+  if (!available) return;
+  for (int i = 0; i < VFL_VALUE_COUNT; ++i) {
+    if (vfl_probe_kinds[i] == kind) add_column(options.columns, vfl_value_columns[i]);
+  }
+}
+
 }  // namespace qz

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/text_ops.h"
+#include "model/column_rules.h"
 #include "model/columns.h"
 #include "model/fatal.h"
 #include "model/formats.h"
 #include "model/options.h"
 #include "wire/query.h"
-#include "writers/export_formats.h"
 #include "writers/reply.h"
 
 namespace qz {

@@ -201,13 +201,6 @@ void export_format_setup(Options& options, Output& out) {
   write_header(options, out, format);
 }
 
-void apply_field_probe(Options& options, int kind, bool available) {
-  if (!available) return;
-  for (int i = 0; i < VFL_VALUE_COUNT; ++i) {
-    if (vfl_probe_kinds[i] == kind) add_column(options.columns, vfl_value_columns[i]);
-  }
-}
-
 void write_export_row(const RowContext& row, Output& out, std::uint32_t index) {
   ItemValues values;
   locate_values(row.list, index, values);

@@ -15,8 +15,6 @@ struct RowContext;
 
 // Columns and header as the format's row says, after export_start.
 void export_format_setup(Options& options, Output& out);
-// The answer to the WM_USER 411 probe with this lParam (1, 4, 3, 6).
-void apply_field_probe(Options& options, int kind, bool available);
 // One row of item index for OutputFormat 1..6.
 void write_export_row(const RowContext& row, Output& out, std::uint32_t index);
 // The same row as plain bytes into `room`, for a thread of its own: false

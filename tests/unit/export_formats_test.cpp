@@ -9,6 +9,7 @@
 #include "allocation_counter.h"
 #include "fake_os.h"
 #include "list_builder.h"
+#include "model/column_rules.h"
 #include "model/options.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
