@@ -31,6 +31,11 @@ const char16_t* command_line();
 // 260 bytes), empty on failure.
 std::string module_path_ansi();
 
+// GetEnvironmentVariableW into `size` units (at least one): 0 when the
+// variable is not set or is empty; else the value's length when it fits,
+// or the units it needs, its terminator counted, when it does not.
+std::uint32_t environment_value(const char16_t* name, char16_t* buffer, std::uint32_t size);
+
 // ---- standard handles and console -----------------------------------------
 
 Handle std_input();

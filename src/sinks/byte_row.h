@@ -47,6 +47,9 @@ class ByteRow {
     out_ += size;
   }
 
+  // A value of the results: redirected output and files keep every unit.
+  void value(std::u16string_view text) { this->text(text); }
+
   void fill(std::uint32_t count, char fill) {
     if (count == 0) return;
     if (count > room()) return fail();

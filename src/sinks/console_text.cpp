@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sinks/byte_sink.h"
 #include "sinks/code_page_flags.h"
 #include "sinks/highlight.h"
+#include "sinks/shown_text.h"
 
 namespace qz {
 
@@ -100,15 +102,25 @@ void append_fill(ConsoleState& console, std::uint32_t count, char fill) {
   }
 }
 
+void write_to_console(const ConsoleState& console, std::u16string_view text) {
+  if (!text.empty()) os::write_console(console.output_handle, text.data(), text.size());
+}
+
 void write_to_target(ConsoleState& console, std::u16string_view text) {
   switch (current_target(console)) {
     case Target::REDIRECTED:
       append_redirected(console, text);
       break;
     case Target::CONSOLE:
-      if (!text.empty()) os::write_console(console.output_handle, text.data(), text.size());
+      write_to_console(console, text);
       break;
   }
+}
+
+// NO_COLOR set to anything but the empty text.
+bool no_color_asked() {
+  char16_t value[2];
+  return os::environment_value(u"NO_COLOR", value, 2) != 0;
 }
 
 // On a console the fill goes out as bytes with WriteFile, in pieces of a
@@ -142,6 +154,7 @@ void probe_console(ConsoleState& console) {
     console.current_attribute = info.attributes;
     console.default_attribute = info.attributes;
     console.output_is_console = true;
+    console.colors_shown = !no_color_asked();
   }
   console.redirected.handle = console.output_handle;
   console.code_page = os::console_input_code_page();
@@ -154,6 +167,19 @@ void use_output_code_page(ConsoleState& console, std::uint32_t code_page) {
 }
 
 void write_text(ConsoleState& console, std::u16string_view text) { write_to_target(console, text); }
+
+void write_value(ConsoleState& console, std::u16string_view text) {
+  switch (current_target(console)) {
+    case Target::REDIRECTED:
+      append_redirected(console, text);
+      break;
+    case Target::CONSOLE: {
+      std::u16string copy;
+      write_to_console(console, shown_text(text, copy));
+      break;
+    }
+  }
+}
 
 void write_fill(ConsoleState& console, std::uint32_t count, char fill) {
   switch (current_target(console)) {
@@ -169,7 +195,7 @@ void write_fill(ConsoleState& console, std::uint32_t count, char fill) {
 void write_highlighted(ConsoleState& console, std::u16string_view text,
                        std::uint32_t highlight_color, std::uint32_t base) {
   split_highlights(
-      text, [&](std::u16string_view piece) { write_to_target(console, piece); },
+      text, [&](std::u16string_view piece) { write_value(console, piece); },
       [&](bool on) { set_attribute(console, on ? highlight_color : base); });
 }
 
@@ -184,11 +210,10 @@ void write_unsigned(ConsoleState& console, std::uint32_t value) {
 }
 
 void set_attribute(ConsoleState& console, std::uint32_t attribute) {
+  // Colours cannot show on redirected output, and NO_COLOR asks for none.
+  if (!console.colors_shown) return;
   console.current_attribute = attribute;
-  // Colours cannot show on redirected output, so the call is saved there.
-  if (console.output_is_console) {
-    os::set_text_attribute(console.output_handle, static_cast<std::uint16_t>(attribute));
-  }
+  os::set_text_attribute(console.output_handle, static_cast<std::uint16_t>(attribute));
 }
 
 ByteRoom redirected_room(ConsoleState& console) {

@@ -23,6 +23,10 @@ struct ConsoleState {
   std::int32_t cursor_row = 0;
   std::uint32_t current_attribute = 7;
   std::uint32_t default_attribute = 7;
+  // Whether colours reach the screen: standard output is a console and the
+  // environment variable NO_COLOR is not set, or is empty. Without them
+  // the attribute stays the default one: no column colour, no highlight.
+  bool colors_shown = false;
 
   // The code page of redirected output, asked once at probe time, and
   // whether every unit below 0x80 converts to itself in it.
@@ -43,14 +47,19 @@ void probe_console(ConsoleState& console);
 void use_output_code_page(ConsoleState& console, std::uint32_t code_page);
 
 void write_text(ConsoleState& console, std::u16string_view text);
+// A value of the results: as write_text, but a console shows its control
+// units as '?' (sinks/shown_text.h).
+void write_value(ConsoleState& console, std::u16string_view text);
 void write_fill(ConsoleState& console, std::uint32_t count, char fill);
-// Text between single stars in highlight_color, the rest in `base` (the
-// column's colour, or the default attribute); a double star is one star.
+// A value with highlight markers: text between single stars in
+// highlight_color, the rest in `base` (the column's colour, or the default
+// attribute); a double star is one star.
 void write_highlighted(ConsoleState& console, std::u16string_view text,
                        std::uint32_t highlight_color, std::uint32_t base);
 void write_unsigned(ConsoleState& console, std::uint32_t value);
 
-// current_attribute = attribute, applied to a console.
+// current_attribute = attribute, applied to the console, while colours
+// are shown; nothing otherwise.
 void set_attribute(ConsoleState& console, std::uint32_t attribute);
 
 // For rows written straight into redirected output's buffer: its

@@ -95,6 +95,14 @@ void export_write(ExportWriter& writer, ConsoleState& console, std::u16string_vi
   }
 }
 
+void export_write_value(ExportWriter& writer, ConsoleState& console, std::u16string_view text) {
+  if (!file_open(writer)) {
+    write_value(console, text);
+    return;
+  }
+  export_write(writer, console, text);
+}
+
 // Only what the buffer really holds: a run that ends before export_start
 // has no buffer and writes nothing.
 void export_flush(ExportWriter& writer) { sink_flush(writer.file); }

@@ -27,6 +27,9 @@ void export_start(ExportWriter& writer, std::uint32_t code_page);
 // One text: converted and buffered, or to write_text on the console
 // without a file.
 void export_write(ExportWriter& writer, ConsoleState& console, std::u16string_view text);
+// A value of the results: as export_write, but a console shows its
+// control units as '?' (write_value).
+void export_write_value(ExportWriter& writer, ConsoleState& console, std::u16string_view text);
 void export_flush(ExportWriter& writer);
 // For rows written straight into the buffer as plain ASCII bytes, which
 // every encoding of an export file keeps as they are: its free room (empty

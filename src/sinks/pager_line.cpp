@@ -6,6 +6,7 @@
 
 #include "platform/os.h"
 #include "sinks/highlight.h"
+#include "sinks/shown_text.h"
 
 namespace qz {
 
@@ -35,16 +36,23 @@ void PagerLineSink::text(std::u16string_view text) {
   put_cells(text.size(), [&](std::size_t i) { return text[i]; });
 }
 
+void PagerLineSink::value(std::u16string_view text) {
+  put_cells(text.size(), [&](std::size_t i) { return shown_unit(text[i]); });
+}
+
 void PagerLineSink::fill(std::uint32_t count, char fill) {
   put_cells(count, [&](std::size_t) { return static_cast<char16_t>(fill); });
 }
 
-void PagerLineSink::attribute(std::uint32_t attribute) { console_.current_attribute = attribute; }
+// Without colours every cell keeps the default attribute.
+void PagerLineSink::attribute(std::uint32_t attribute) {
+  if (console_.colors_shown) console_.current_attribute = attribute;
+}
 
 void PagerLineSink::highlighted(std::u16string_view text) {
   const std::uint32_t base = column_color_active_ ? column_color_ : console_.default_attribute;
   split_highlights(
-      text, [&](std::u16string_view piece) { this->text(piece); },
+      text, [&](std::u16string_view piece) { value(piece); },
       [&](bool on) { attribute(on ? highlight_color_ : base); });
 }
 

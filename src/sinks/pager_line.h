@@ -23,6 +23,7 @@ class PagerLineSink final : public RowSink {
                 std::uint32_t highlight_color);
 
   void text(std::u16string_view text) override;
+  void value(std::u16string_view text) override;
   void fill(std::uint32_t count, char fill) override;
   void attribute(std::uint32_t attribute) override;
   void highlighted(std::u16string_view text) override;

@@ -9,11 +9,14 @@ namespace qz {
 
 class RowSink {
  public:
+  // qz's own text: separators, line ends.
   virtual void text(std::u16string_view text) = 0;
+  // A value of the results, its control units shown (sinks/shown_text.h).
+  virtual void value(std::u16string_view text) = 0;
   virtual void fill(std::uint32_t count, char fill) = 0;
   // The attribute of what follows.
   virtual void attribute(std::uint32_t attribute) = 0;
-  // A text with highlight markers (sinks/highlight.h).
+  // A value with highlight markers (sinks/highlight.h).
   virtual void highlighted(std::u16string_view text) = 0;
   // The colour of the column being written, which a highlighted text
   // returns to after its highlight.

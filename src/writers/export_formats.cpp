@@ -30,6 +30,7 @@ constexpr std::size_t JSON_STACK_UNITS = 2048;
 struct ExportSink {
   Output& out;
   void text(std::u16string_view text) { export_write(out.exporter, out.console, text); }
+  void value(std::u16string_view text) { export_write_value(out.exporter, out.console, text); }
   void quoted(std::u16string_view text) { write_csv_quoted(out, text); }
   void json(std::u16string_view text) { write_json_quoted(out, text); }
 };
@@ -163,7 +164,7 @@ void write_vfl_row(const RowContext& row, Sink& sink, const ItemValues& values) 
 template <typename Sink>
 void write_path_row(const RowContext& row, Sink& sink, const ItemValues& values) {
   std::u16string_view text;
-  if (text_value(row.list, values, COLUMN_FILENAME, text, row.scratch)) sink.text(text);
+  if (text_value(row.list, values, COLUMN_FILENAME, text, row.scratch)) sink.value(text);
   sink.text(u"\r\n");
 }
 
@@ -263,7 +264,7 @@ void write_csv_quoted(Output& out, std::u16string_view text) {
     if (unit == u'"') *next++ = u'"';
   }
   *next = u'"';
-  export_write(out.exporter, out.console, std::u16string_view(field, size));
+  export_write_value(out.exporter, out.console, std::u16string_view(field, size));
 }
 
 // One text per string, so the conversion never sees half a character.

@@ -84,6 +84,7 @@ struct PrimitiveSink {
   bool colored = false;
   std::uint16_t color = 0;
   void text(std::u16string_view text) { write_text(console, text); }
+  void value(std::u16string_view text) { write_value(console, text); }
   void fill(std::uint32_t count, char fill) { write_fill(console, count, fill); }
   void attribute(std::uint32_t attribute) { set_attribute(console, attribute); }
   void highlighted(std::u16string_view text) {
@@ -133,7 +134,7 @@ void write_column(const RowContext& row, Sink& sink, const ItemValues& values, i
   if (!cell_text(row, values, id, buffer, text)) return;
 
   // Only the fill and the value carry the column's colour, not the separator.
-  const bool coloured = row.console.output_is_console && options.column_color_set[id];
+  const bool coloured = row.console.colors_shown && options.column_color_set[id];
   if (coloured) {
     sink.attribute(options.column_colors[id]);
     sink.column_color(true, options.column_colors[id]);
@@ -145,7 +146,7 @@ void write_column(const RowContext& row, Sink& sink, const ItemValues& values, i
   if (highlighted) {
     sink.highlighted(text);
   } else {
-    sink.text(text);
+    sink.value(text);
   }
   if (!right && position + 1 < options.columns.count) {
     pad_to_grid(sink, totals, width, length, ' ');

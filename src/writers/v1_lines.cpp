@@ -28,10 +28,10 @@ constexpr std::uint32_t TEXTS_AHEAD = 4;
 void write_v1_item(ConsoleState& console, const ResultListV1& list, const ItemV1& item) {
   std::u16string scratch;
   if ((item.flags & ITEM_NAME_ONLY) == 0) {
-    write_text(console, text_v1(list, item.path_offset, scratch));
+    write_value(console, text_v1(list, item.path_offset, scratch));
     write_text(console, u"\\");
   }
-  write_text(console, text_v1(list, item.name_offset, scratch));
+  write_value(console, text_v1(list, item.name_offset, scratch));
   write_text(console, u"\r\n");
 }
 

@@ -561,6 +561,11 @@ class Terminal:
         done = self.tmux("capture-pane", "-p", *(["-e"] if escapes else []))
         return done.stdout.decode("utf-8", "replace").split("\n")[:self.height]
 
+    def title(self):
+        """The pane's title, which a program sets with an escape sequence."""
+        done = self.tmux("display-message", "-p", "#{pane_title}")
+        return done.stdout.decode("utf-8", "replace").rstrip("\n")
+
     def wait_for(self, check, what, timeout=30, escapes=False):
         """Polls the screen until check(lines) holds; fails with the last screen."""
         deadline = time.monotonic() + timeout

@@ -1,4 +1,4 @@
-// The test double's state, process and standard-handle functions.
+// The test double's state, process, environment and standard-handle functions.
 #include "fake_os.h"
 
 #include "fake_internal.h"
@@ -27,6 +27,18 @@ void exit_process(std::uint32_t code) {
 }
 
 std::string module_path_ansi() { return fake::state().module_path.substr(0, 259); }
+
+std::uint32_t environment_value(const char16_t* name, char16_t* buffer, std::uint32_t size) {
+  auto& s = fake::state();
+  s.environment_reads.emplace_back(name);
+  const auto found = s.environment.find(name);
+  if (found == s.environment.end()) return 0;
+  const std::u16string& value = found->second;
+  if (value.size() >= size) return static_cast<std::uint32_t>(value.size() + 1);
+  value.copy(buffer, value.size());
+  buffer[value.size()] = u'\0';
+  return static_cast<std::uint32_t>(value.size());
+}
 
 Handle std_input() { return fake::STDIN_HANDLE; }
 Handle std_output() { return fake::STDOUT_HANDLE; }

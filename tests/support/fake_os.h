@@ -84,6 +84,9 @@ struct State {
   std::optional<std::u16string> command_line = std::u16string(u"qz.exe");
   std::string module_path = "C:\\qz\\qz.exe";
   std::vector<std::uint32_t> exits;
+  // The process's environment variables by name; names asked in order.
+  std::map<std::u16string, std::u16string> environment;
+  std::vector<std::u16string> environment_reads;
 
   // Standard output and error. When stdout_is_console is false, everything
   // written to standard output lands in stdout_bytes.

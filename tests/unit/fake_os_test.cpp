@@ -164,6 +164,22 @@ TEST_F(FakeOs, UnmappableAndInvalidTextIsReplaced) {
   EXPECT_EQ(std::u16string(text, 7), u"\ufffda\ufffd\ufffdb\ufffd\ufffd");
 }
 
+// GetEnvironmentVariableW's counts: the length of a value that fits, the
+// room with its terminator for one that does not, 0 for none.
+TEST_F(FakeOs, EnvironmentValuesCountAsTheSystemCountsThem) {
+  fake::state().environment[u"EMPTY"] = u"";
+  fake::state().environment[u"TWO"] = u"ab";
+  char16_t value[3] = {u'x', u'x', u'x'};
+  EXPECT_EQ(os::environment_value(u"UNSET", value, 3), 0u);
+  EXPECT_EQ(os::environment_value(u"EMPTY", value, 1), 0u);
+  EXPECT_EQ(value[0], u'\0');
+  value[0] = u'x';
+  EXPECT_EQ(os::environment_value(u"TWO", value, 2), 3u);
+  EXPECT_EQ(value[0], u'x');
+  EXPECT_EQ(os::environment_value(u"TWO", value, 3), 2u);
+  EXPECT_EQ(std::u16string(value, 3), std::u16string(u"ab\0", 3));
+}
+
 TEST_F(FakeOs, TerminatedInputCountsTheTerminator) {
   char bytes[8] = {};
   EXPECT_EQ(os::wide_to_multibyte(65001, u"\u00e9", -1, nullptr, 0), 3);

@@ -1,4 +1,4 @@
-// The process: command line, exit, executable path.
+// The process: command line, exit, executable path, environment.
 #include <windows.h>
 
 #include "platform/os.h"
@@ -17,6 +17,11 @@ std::string module_path_ansi() {
   // what counts.
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   return std::string(path, length);
+}
+
+std::uint32_t environment_value(const char16_t* name, char16_t* buffer, std::uint32_t size) {
+  return GetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(name),
+                                 reinterpret_cast<wchar_t*>(buffer), size);
 }
 
 }  // namespace os
