@@ -48,9 +48,11 @@ void set(Context& context, std::uint32_t) {
   context.options.*Field = static_cast<Type>(Value);
 }
 
+// The number as the field's type: a format is kept as the number given.
 template <auto Field>
 void store_number(Context& context, std::uint32_t) {
-  context.options.*Field = context.number;
+  using Type = std::remove_reference_t<decltype(context.options.*Field)>;
+  context.options.*Field = static_cast<Type>(context.number);
 }
 
 // Groups of the chain, each in test order.

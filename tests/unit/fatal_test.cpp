@@ -37,6 +37,7 @@ class FatalTest : public ::testing::Test {
 };
 
 TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
+  // The numbers are the exit codes users see, held here apart from the enum.
   struct Case {
     int code;
     const char* message;
@@ -60,7 +61,8 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
   ASSERT_FALSE(help.empty());
   for (const Case& c : cases) {
     SetUp();
-    EXPECT_EQ(exit_code_of([&] { qz::fatal_exit(c.code); }), static_cast<std::uint32_t>(c.code));
+    EXPECT_EQ(exit_code_of([&] { qz::fatal_exit(static_cast<qz::FatalError>(c.code)); }),
+              static_cast<std::uint32_t>(c.code));
     EXPECT_EQ(fake::state().stderr_bytes, c.message);
     EXPECT_EQ(fake::state().stdout_bytes, c.help ? help : "") << c.code;
   }
