@@ -1,5 +1,6 @@
-// The rows of the switch chain: patterns, the parameter each takes, and the
-// effect. The chain's order is kept in switch_table.cpp.
+// The rows of the switch chain: patterns, the parameter each takes, the
+// effect, and the row's place and lines in the help. The chain's order is
+// kept in switch_table.cpp.
 #pragma once
 
 #include <array>
@@ -34,11 +35,74 @@ struct Context {
 
 using Effect = void (*)(Context& context, std::uint32_t arg);
 
+// The places of the help, in the help's order from HEADING to NOTES. A place
+// writes the lines of its rows, in the chain's order, and then its own
+// (help_text.cpp): a line that several rows share, or lines of no row.
+enum class HelpPlace : std::uint8_t {
+  NONE,      // none given: the help's tests name the row
+  UNLISTED,  // a row the help does not show: a no- form, an alias
+  HEADING,
+  REGEX,
+  CASE,
+  WHOLE_WORD,
+  MATCH_PATH,
+  HELP,
+  OFFSET,
+  MAX_RESULTS,
+  SORT_BY_PATH,
+  DIACRITICS,
+  SHOW_COLUMN,
+  SORT,
+  SORT_ORDER,
+  INSTANCE,
+  IPC,
+  HIGHLIGHT,
+  HIGHLIGHT_COLOR,
+  FORMAT,
+  UTF8,
+  EXPORT,
+  SIZE_FORMAT,
+  DATE_FORMAT,
+  PAUSE,
+  HIDE_EMPTY_SEARCH_RESULTS,
+  EMPTY_SEARCH_HELP,
+  TIMEOUT,
+  REPLY_TIMEOUT,
+  COLUMN_COLOR,
+  COLUMN_WIDTH,
+  LEADING_ZERO,
+  DIGIT_GROUPING,
+  PATH,
+  PARENT_PATH,
+  PARENT,
+  DIR_SORTS,
+  FOLDERS,
+  FILES,
+  ATTRIBUTES,
+  RUN_COUNT_COMMANDS,
+  RESULT_COUNT,
+  HAS_RESULTS,
+  SETTINGS,
+  NO_SETTINGS,
+  VERSION,
+  NOTES,
+};
+
+// A row's place in the help and its own lines there, '\n' between them;
+// without lines the row is shown by a line its place holds.
+struct Help {
+  HelpPlace place = HelpPlace::NONE;
+  const char16_t* lines = nullptr;
+};
+
+inline constexpr Help UNLISTED{HelpPlace::UNLISTED};
+
 // All patterns of a row have the same effect; unused slots are null.
 struct Row {
   std::array<const char16_t*, 4> patterns;
   Parameter parameter;
   Effect apply;
+  Help help = {};
   std::uint32_t arg = 0;
 };
 
@@ -66,6 +130,11 @@ std::span<const Row> column_rows();
 std::span<const Row> sort_rows();
 std::span<const Row> dir_sort_rows();
 std::span<const Row> result_window_rows();
+
+// Every group of rows, in the chain's order (switch_table.cpp); the sort
+// family, tried between the sort rows and the DIR sorts, has no rows.
+using RowGroup = std::span<const Row> (*)();
+std::span<const RowGroup> row_groups();
 
 // "-sort <name>": fatal error 4 for a name in no row.
 void sort_by_name(Context& context, std::uint32_t);

@@ -1,6 +1,8 @@
 // The ordered chain of switch patterns and the fallbacks.
 #include "cmdline/switch_table.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "base/text_ops.h"
@@ -17,12 +19,12 @@ using switches::Parameter;
 using switches::Row;
 
 struct Segment {
-  std::span<const Row> (*rows)() = nullptr;
+  switches::RowGroup rows = nullptr;
   bool (*custom)(Context&) = nullptr;
 };
 
 // The whole chain in test order: the first match decides.
-const Segment kChain[] = {
+constexpr Segment kChain[] = {
     {switches::search_syntax_rows},
     {switches::output_format_rows},
     {switches::matching_rows},
@@ -35,6 +37,16 @@ const Segment kChain[] = {
     {switches::dir_sort_rows},
     {switches::result_window_rows},
 };
+
+constexpr auto kRowGroups = [] {
+  constexpr auto count = std::ranges::count_if(kChain, [](const Segment& s) { return s.rows; });
+  std::array<switches::RowGroup, count> groups{};
+  std::size_t next = 0;
+  for (const Segment& segment : kChain) {
+    if (segment.rows != nullptr) groups[next++] = segment.rows;
+  }
+  return groups;
+}();
 
 bool row_matches(const Row& row, const char16_t* token) {
   for (const char16_t* pattern : row.patterns) {
@@ -67,9 +79,8 @@ bool apply_first_row(Context& context, std::span<const Row> rows) {
 
 // The parameter a row takes, for the token; NONE when no row matches it.
 Parameter parameter_of(const char16_t* token) {
-  for (const Segment& segment : kChain) {
-    if (segment.rows == nullptr) continue;
-    for (const Row& row : segment.rows()) {
+  for (switches::RowGroup group : kRowGroups) {
+    for (const Row& row : group()) {
       if (row_matches(row, token)) return row.parameter;
     }
   }
@@ -101,6 +112,10 @@ void apply_fallback(Options& options, const std::u16string& token) {
 }
 
 }  // namespace
+
+namespace switches {
+std::span<const RowGroup> row_groups() { return kRowGroups; }
+}  // namespace switches
 
 bool ignores_settings_file(const char16_t* command_line) {
   CommandLine line{command_line, {}};

@@ -294,10 +294,7 @@ TEST_F(SwitchTableTest, FatalErrorsWithAndWithoutHelp) {
 // new one is held to it too.
 std::vector<std::u16string> number_switches() {
   std::vector<std::u16string> found;
-  for (auto rows : {switches::search_syntax_rows, switches::output_format_rows,
-                    switches::matching_rows, switches::width_rows,
-                    switches::number_and_settings_rows, switches::color_rows, switches::column_rows,
-                    switches::sort_rows, switches::dir_sort_rows, switches::result_window_rows}) {
+  for (switches::RowGroup rows : switches::row_groups()) {
     for (const switches::Row& row : rows()) {
       if (row.parameter != switches::Parameter::NUMBER) continue;
       for (const char16_t* pattern : row.patterns) {
