@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "exit_code.h"
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/columns.h"
@@ -43,11 +44,9 @@ class RunSequenceTest : public ::testing::Test {
   // Runs qz with the command line; the exit code, fatal or not.
   std::uint32_t run(const std::u16string& command_line) {
     fake::state().command_line = command_line;
-    try {
-      return static_cast<std::uint32_t>(qz::run());
-    } catch (const fake::ExitCalled& exit) {
-      return exit.code;
-    }
+    std::uint32_t code = 0;
+    const auto ended = exit_code_of([&] { code = static_cast<std::uint32_t>(qz::run()); });
+    return ended.value_or(code);
   }
 
   // A service that answers the first query (of either version) with a list
@@ -125,11 +124,7 @@ TEST_F(RunSequenceTest, TheProgramNameAloneSendsAnEmptySearch) {
 
 TEST_F(RunSequenceTest, NoCommandLineAtAllIsAnEmptySearch) {
   fake::state().command_line.reset();
-  try {
-    EXPECT_EQ(qz::run(), 0);
-  } catch (const fake::ExitCalled& exit) {
-    FAIL() << "exit " << exit.code;
-  }
+  EXPECT_EQ(exit_code_of([] { EXPECT_EQ(qz::run(), 0); }), std::nullopt);
   ASSERT_TRUE(query_sent());
   EXPECT_EQ(query_sent()->search, u"");
 }
