@@ -352,8 +352,8 @@ TEST_F(WaitLoop, VflProbesAreSentOnceAfterReadinessAndBeforeTheQuery) {
 }
 
 TEST_F(WaitLoop, ProbesWithoutTimeOutAndOnlyForVfl) {
-  for (OutputFormat format :
-       {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (const FormatInfo& row : format_table) {
+    const OutputFormat format = row.id;
     SetUp();
     trace.clear();
     options.output_format = format;
