@@ -8,6 +8,7 @@
 #include "app/run.h"
 #include "exit_code.h"
 #include "fake_os.h"
+#include "golden.h"
 #include "list_builder.h"
 #include "model/columns.h"
 
@@ -230,7 +231,7 @@ TEST_F(RunSequenceTest, SaveSettingsSavesAndSendsNothing) {
   EXPECT_EQ(setting("sort"), "5");
   // Saved before finalisation: no default or highlighted column.
   EXPECT_EQ(setting("columns"), "");
-  EXPECT_EQ(fake::state().profile_writes.size(), 23u);
+  EXPECT_EQ(fake::state().profile_writes.size(), golden::default_settings().size());
 }
 
 TEST_F(RunSequenceTest, ASaveThatCannotBeWrittenIsError9) {
@@ -371,10 +372,16 @@ TEST_F(RunSequenceTest, NoSettingsWithSaveSettingsSavesTheDefaultsAndTheRestOfTh
   put_setting("match_case", "1");
   EXPECT_EQ(run(u"qz.exe -no-settings -save-settings -size"), 0u);
   EXPECT_EQ(out(), "Settings saved.\r\n");
-  EXPECT_EQ(setting("max_results"), "4294967295");
-  EXPECT_EQ(setting("match_case"), "0");
-  EXPECT_EQ(setting("columns"), "7");  // the size column alone
-  EXPECT_EQ(fake::state().profile_writes.size(), 23u);
+  std::vector<golden::Setting> expected = golden::default_settings();
+  for (auto& [key, value] : expected) {
+    if (key == "columns") value = "7";  // the size column alone
+  }
+  std::vector<golden::Setting> written;
+  for (const std::string& write : fake::state().profile_writes) {
+    const std::size_t slash = write.find('/'), equals = write.find('=');
+    written.emplace_back(write.substr(slash + 1, equals - slash - 1), write.substr(equals + 1));
+  }
+  EXPECT_EQ(written, expected);
 }
 
 TEST_F(RunSequenceTest, HasResultsAsksForOneResultAndAnswersWithItsExitCode) {
