@@ -97,13 +97,11 @@ void write_lines(ConsoleState& console, std::u16string& line, std::u16string_vie
 }
 
 void write_place(ConsoleState& console, std::u16string& line, HelpPlace place) {
-  for (switches::RowGroup group : switches::row_groups()) {
-    for (const switches::Row& row : group()) {
-      if (row.help.place == place && row.help.lines != nullptr) {
-        write_lines(console, line, row.help.lines);
-      }
+  switches::for_each_row([&](const switches::Row& row) {
+    if (row.help.place == place && row.help.lines != nullptr) {
+      write_lines(console, line, row.help.lines);
     }
-  }
+  });
   for (const PlaceLines& own : kPlaceLines) {
     if (own.place == place) write_lines(console, line, own.lines);
   }

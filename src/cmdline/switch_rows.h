@@ -131,10 +131,25 @@ std::span<const Row> sort_rows();
 std::span<const Row> dir_sort_rows();
 std::span<const Row> result_window_rows();
 
-// Every group of rows, in the chain's order (switch_table.cpp); the sort
-// family, tried between the sort rows and the DIR sorts, has no rows.
+// A stretch of the chain: a group of rows, or a test of its own (the sort
+// family, which has no rows).
 using RowGroup = std::span<const Row> (*)();
-std::span<const RowGroup> row_groups();
+struct Segment {
+  RowGroup rows = nullptr;
+  bool (*custom)(Context&) = nullptr;
+};
+
+// The whole chain in test order (switch_table.cpp).
+std::span<const Segment> chain();
+
+// Every row of the chain, in its order.
+template <typename Visit>
+void for_each_row(Visit visit) {
+  for (const Segment& segment : chain()) {
+    if (segment.rows == nullptr) continue;
+    for (const Row& row : segment.rows()) visit(row);
+  }
+}
 
 // "-sort <name>": fatal error 4 for a name in no row.
 void sort_by_name(Context& context, std::uint32_t);

@@ -1,8 +1,6 @@
 // The ordered chain of switch patterns and the fallbacks.
 #include "cmdline/switch_table.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
 
 #include "base/text_ops.h"
@@ -17,11 +15,7 @@ namespace {
 using switches::Context;
 using switches::Parameter;
 using switches::Row;
-
-struct Segment {
-  switches::RowGroup rows = nullptr;
-  bool (*custom)(Context&) = nullptr;
-};
+using switches::Segment;
 
 // The whole chain in test order: the first match decides.
 constexpr Segment kChain[] = {
@@ -37,16 +31,6 @@ constexpr Segment kChain[] = {
     {switches::dir_sort_rows},
     {switches::result_window_rows},
 };
-
-constexpr auto kRowGroups = [] {
-  constexpr auto count = std::ranges::count_if(kChain, [](const Segment& s) { return s.rows; });
-  std::array<switches::RowGroup, count> groups{};
-  std::size_t next = 0;
-  for (const Segment& segment : kChain) {
-    if (segment.rows != nullptr) groups[next++] = segment.rows;
-  }
-  return groups;
-}();
 
 bool row_matches(const Row& row, const char16_t* token) {
   for (const char16_t* pattern : row.patterns) {
@@ -79,8 +63,9 @@ bool apply_first_row(Context& context, std::span<const Row> rows) {
 
 // The parameter a row takes, for the token; NONE when no row matches it.
 Parameter parameter_of(const char16_t* token) {
-  for (switches::RowGroup group : kRowGroups) {
-    for (const Row& row : group()) {
+  for (const Segment& segment : kChain) {
+    if (segment.rows == nullptr) continue;
+    for (const Row& row : segment.rows()) {
       if (row_matches(row, token)) return row.parameter;
     }
   }
@@ -113,9 +98,7 @@ void apply_fallback(Options& options, const std::u16string& token) {
 
 }  // namespace
 
-namespace switches {
-std::span<const RowGroup> row_groups() { return kRowGroups; }
-}  // namespace switches
+std::span<const Segment> switches::chain() { return kChain; }
 
 bool ignores_settings_file(const char16_t* command_line) {
   CommandLine line{command_line, {}};

@@ -24,9 +24,7 @@ constexpr int LAST_PLACE = static_cast<int>(HelpPlace::NOTES);
 
 std::vector<const Row*> all_rows() {
   std::vector<const Row*> rows;
-  for (qz::switches::RowGroup group : qz::switches::row_groups()) {
-    for (const Row& row : group()) rows.push_back(&row);
-  }
+  qz::switches::for_each_row([&](const Row& row) { rows.push_back(&row); });
   return rows;
 }
 

@@ -424,7 +424,7 @@ TEST_F(RunSequenceTest, HasResultsReadsAVersionOneListToo) {
     EXPECT_EQ(run(u"qz.exe -ipc1 -has-results x"), items > 0 ? 0u : 13u) << items;
     EXPECT_EQ(out(), "");
     ASSERT_EQ(copies_sent().size(), 1u);
-    const auto& payload = copies_sent()[0].payload;
+    const auto payload = copies_sent()[0].payload;  // a copy: the list is a temporary
     std::uint32_t max_results = 0;
     std::memcpy(&max_results, payload.data() + 16, 4);
     EXPECT_EQ(max_results, 1u);

@@ -294,14 +294,12 @@ TEST_F(SwitchTableTest, FatalErrorsWithAndWithoutHelp) {
 // new one is held to it too.
 std::vector<std::u16string> number_switches() {
   std::vector<std::u16string> found;
-  for (switches::RowGroup rows : switches::row_groups()) {
-    for (const switches::Row& row : rows()) {
-      if (row.parameter != switches::Parameter::NUMBER) continue;
-      for (const char16_t* pattern : row.patterns) {
-        if (pattern != nullptr) found.push_back(u"-" + std::u16string(pattern));
-      }
+  switches::for_each_row([&](const switches::Row& row) {
+    if (row.parameter != switches::Parameter::NUMBER) return;
+    for (const char16_t* pattern : row.patterns) {
+      if (pattern != nullptr) found.push_back(u"-" + std::u16string(pattern));
     }
-  }
+  });
   return found;
 }
 
