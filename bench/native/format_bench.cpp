@@ -31,7 +31,7 @@ void format_all(benchmark::State& state, const std::vector<std::uint64_t>& value
 void BM_FormatSize(benchmark::State& state) {
   static const std::vector<std::uint64_t> sizes = values_of(qz::COLUMN_SIZE);
   qz::Options options;
-  options.size_format = static_cast<std::uint32_t>(state.range(0));
+  options.size_format = static_cast<qz::SizeFormat>(state.range(0));
   format_all(state, sizes, [&](char16_t* buffer, std::uint64_t size) {
     return qz::format_size(options, buffer, size);
   });
@@ -44,7 +44,7 @@ void BM_FormatDate(benchmark::State& state) {
   fake::reset();
   qz::Options options;
   qz::DateMemo memo;
-  options.date_format = static_cast<std::uint32_t>(state.range(0));
+  options.date_format = static_cast<qz::DateFormat>(state.range(0));
   format_all(state, dates, [&](char16_t* buffer, std::uint64_t date) {
     return qz::format_date(options, memo, buffer, date);
   });

@@ -30,7 +30,7 @@ enum class Next { FINALISE, CLEAN_UP };
 void flush_before_message(void* context) { flush_output(*static_cast<ConsoleState*>(context)); }
 
 // A parameter or switch the run could not take is followed by the help.
-void help_after_message(void* context, int code) {
+void help_after_message(void* context, FatalError code) {
   if (code != ERROR_EXPECTED_PARAMETER && code != ERROR_UNKNOWN_SWITCH) return;
   ConsoleState& console = *static_cast<ConsoleState*>(context);
   print_help(console);

@@ -220,7 +220,8 @@ void hide(Context& c, std::uint32_t id) { remove_column(c.options.columns, id); 
 constexpr auto kWidths = [] {
   std::array<Row, ROW_COUNT> rows{};
   for (int r = 0; r < ROW_COUNT; ++r) {
-    rows[r] = {kInIdOrder[r].width, P::NUMBER, width, kInIdOrder[r].id};
+    const ColumnSwitches& row = kInIdOrder[r];
+    rows[r] = {row.width, P::NUMBER, width, {HelpPlace::COLUMN_WIDTH, row.width_help}, row.id};
   }
   return rows;
 }();
@@ -229,7 +230,11 @@ constexpr auto kColors = [] {
   std::array<Row, ROW_COUNT> rows{};
   for (int r = 0; r < ROW_COUNT; ++r) {
     const ColumnSwitches& row = kInIdOrder[r];
-    rows[r] = {row.color, P::NUMBER, row.color_to_variant ? color_and_variant : color, row.id};
+    rows[r] = {row.color,
+               P::NUMBER,
+               row.color_to_variant ? color_and_variant : color,
+               {HelpPlace::COLUMN_COLOR, row.color_help},
+               row.id};
   }
   return rows;
 }();
@@ -239,8 +244,8 @@ constexpr auto kColumns = [] {
   std::array<Row, 2 * ROW_COUNT> rows{};
   for (int r = 0; r < ROW_COUNT; ++r) {
     const ColumnSwitches& row = kColumnSwitches[r];
-    rows[2 * r] = {row.show, P::NONE, show, row.id};
-    rows[2 * r + 1] = {{}, P::NONE, hide, row.id};
+    rows[2 * r] = {row.show, P::NONE, show, {HelpPlace::SHOW_COLUMN, row.show_help}, row.id};
+    rows[2 * r + 1] = {{}, P::NONE, hide, UNLISTED, row.id};
     for (std::size_t p = 0; p < row.show.size(); ++p) {
       if (row.show[p] != nullptr) rows[2 * r + 1].patterns[p] = kHideTexts[r][p].units;
     }

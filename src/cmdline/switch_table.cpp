@@ -15,14 +15,10 @@ namespace {
 using switches::Context;
 using switches::Parameter;
 using switches::Row;
-
-struct Segment {
-  std::span<const Row> (*rows)() = nullptr;
-  bool (*custom)(Context&) = nullptr;
-};
+using switches::Segment;
 
 // The whole chain in test order: the first match decides.
-const Segment kChain[] = {
+constexpr Segment kChain[] = {
     {switches::search_syntax_rows},
     {switches::output_format_rows},
     {switches::matching_rows},
@@ -101,6 +97,8 @@ void apply_fallback(Options& options, const std::u16string& token) {
 }
 
 }  // namespace
+
+std::span<const Segment> switches::chain() { return kChain; }
 
 bool ignores_settings_file(const char16_t* command_line) {
   CommandLine line{command_line, {}};

@@ -13,7 +13,7 @@ namespace {
 
 FatalHooks hooks;
 
-const char* message_for(int code) {
+const char* message_for(FatalError code) {
   switch (code) {
     case ERROR_REGISTER_CLASS:
       return "Error 1: Failed to register window class.\r\n";
@@ -39,9 +39,8 @@ const char* message_for(int code) {
       return "Error 11: Velmora IPC window closed before replying.\r\n";
     case ERROR_NO_REPLY:
       return "Error 12: Velmora IPC reply did not arrive.\r\n";
-    default:
-      return "";
   }
+  return "";
 }
 
 void out_of_memory() { fatal_exit(ERROR_OUT_OF_MEMORY); }
@@ -52,7 +51,7 @@ void set_fatal_hooks(const FatalHooks& new_hooks) { hooks = new_hooks; }
 
 void install_out_of_memory_handler() { std::set_new_handler(out_of_memory); }
 
-void fatal_exit(int code) {
+void fatal_exit(FatalError code) {
   if (hooks.before_message != nullptr) hooks.before_message(hooks.context);
   const char* message = message_for(code);
   std::uint32_t written = 0;

@@ -25,7 +25,7 @@ enum FatalError : int {
 // The parts that find an error know nothing of either.
 struct FatalHooks {
   void (*before_message)(void* context) = nullptr;
-  void (*after_message)(void* context, int code) = nullptr;
+  void (*after_message)(void* context, FatalError code) = nullptr;
   void* context = nullptr;
 };
 void set_fatal_hooks(const FatalHooks& hooks);
@@ -35,6 +35,6 @@ void install_out_of_memory_handler();
 
 // Runs the hooks around the code's message on standard error and ends the
 // process with the code.
-[[noreturn]] void fatal_exit(int code);
+[[noreturn]] void fatal_exit(FatalError code);
 
 }  // namespace qz

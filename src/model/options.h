@@ -47,8 +47,10 @@ struct Options {
   std::uint32_t digit_grouping = 1;
   std::uint32_t size_leading_zero = 0;
   std::uint32_t run_count_leading_zero = 0;
-  std::uint32_t size_format = 1;
-  std::uint32_t date_format = 0;
+  // Any number is kept as given and saved back so; one that names no format
+  // shows as SIZE_BYTES and DATE_AUTO do.
+  SizeFormat size_format = SIZE_BYTES;
+  DateFormat date_format = DATE_AUTO;
   std::uint32_t pause = 0;
   OutputFormat output_format = OUTPUT_CONSOLE;
   // Redirected standard output is UTF-8 rather than the console's code page.

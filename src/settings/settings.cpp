@@ -9,7 +9,16 @@
 namespace qz {
 namespace {
 
-enum class Form { NUMBER, SIGNED_NUMBER, INSTANCE, COLUMNS, COLORS, WIDTHS };
+enum class Form {
+  NUMBER,
+  SIGNED_NUMBER,
+  SIZE_FORMAT,
+  DATE_FORMAT,
+  INSTANCE,
+  COLUMNS,
+  COLORS,
+  WIDTHS
+};
 
 struct Key {
   const char* name;
@@ -36,13 +45,21 @@ const Key kKeys[] = {
     {"max_results", Form::NUMBER, &Options::max_results},
     {"timeout", Form::NUMBER, &Options::timeout},
     {"column_colors", Form::COLORS},
-    {"size_format", Form::NUMBER, &Options::size_format},
-    {"date_format", Form::NUMBER, &Options::date_format},
+    {"size_format", Form::SIZE_FORMAT},
+    {"date_format", Form::DATE_FORMAT},
     {"pause", Form::NUMBER, &Options::pause},
     {"empty_search_help", Form::NUMBER, &Options::empty_search_help},
     {"hide_empty_search_results", Form::NUMBER, &Options::hide_empty_search_results},
     {"column_widths", Form::WIDTHS},
 };
+
+// A value kept as another type than the number it is saved as: the number
+// read, as that type. The formats keep any number.
+template <typename Value>
+void read_as_number(const char* key, Value& place, const std::string& path) {
+  auto number = static_cast<std::uint32_t>(place);
+  if (read_number_setting(key, number, path) != 0) place = static_cast<Value>(number);
+}
 
 void load_key(Options& options, const Key& key, const std::string& path) {
   char16_t value[TEXT_FIELD_UNITS] = {};
@@ -50,13 +67,12 @@ void load_key(Options& options, const Key& key, const std::string& path) {
     case Form::NUMBER:
       read_number_setting(key.name, options.*key.number, path);
       return;
-    case Form::SIGNED_NUMBER: {
-      auto number = static_cast<std::uint32_t>(options.*key.signed_number);
-      if (read_number_setting(key.name, number, path) != 0) {
-        options.*key.signed_number = static_cast<std::int32_t>(number);
-      }
-      return;
-    }
+    case Form::SIGNED_NUMBER:
+      return read_as_number(key.name, options.*key.signed_number, path);
+    case Form::SIZE_FORMAT:
+      return read_as_number(key.name, options.size_format, path);
+    case Form::DATE_FORMAT:
+      return read_as_number(key.name, options.date_format, path);
     case Form::INSTANCE:
       read_text_setting(key.name, options.instance, path);
       return;
@@ -80,6 +96,10 @@ bool save_key(const Options& options, const Key& key, const std::string& path) {
     case Form::SIGNED_NUMBER:
       return write_number_setting(key.name, static_cast<std::uint32_t>(options.*key.signed_number),
                                   path);
+    case Form::SIZE_FORMAT:
+      return write_number_setting(key.name, options.size_format, path);
+    case Form::DATE_FORMAT:
+      return write_number_setting(key.name, options.date_format, path);
     case Form::INSTANCE:
       return write_text_setting(key.name, options.instance, path);
     case Form::COLUMNS:

@@ -22,7 +22,7 @@ void write_out(ByteSink& sink, const char* data, std::size_t size) {
   std::uint32_t written = 0;
   const auto wanted = static_cast<std::uint32_t>(size);
   if (os::write_file(sink.handle, data, wanted, written) && written == wanted) return;
-  if (sink.policy.fatal_error != 0) fatal_exit(sink.policy.fatal_error);
+  if (sink.policy.fatal_error) fatal_exit(*sink.policy.fatal_error);
   // The reader has gone: everything after would be lost anyway.
   sink.closed = true;
   sink.size = 0;

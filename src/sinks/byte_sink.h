@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "model/fatal.h"
 #include "platform/os.h"
@@ -27,13 +28,14 @@ struct SinkPolicy {
   std::size_t block;     // the size of a whole write
   std::size_t capacity;  // bytes held at most
   SinkRelease release;
-  // A failed or short write ends the run with this fatal error; with 0 the
-  // sink closes instead, and nothing more is written.
-  int fatal_error;
+  // A failed or short write ends the run with this fatal error; without
+  // one the sink closes instead, and nothing more is written.
+  std::optional<FatalError> fatal_error;
 };
 
 // Redirected standard output: two blocks, written a whole block at a time.
-inline constexpr SinkPolicy REDIRECTED_OUTPUT{65536, 2 * 65536, SinkRelease::WHOLE_BLOCKS, 0};
+inline constexpr SinkPolicy REDIRECTED_OUTPUT{65536, 2 * 65536, SinkRelease::WHOLE_BLOCKS,
+                                              std::nullopt};
 // An export file: one buffer; a failed write would leave a truncated file.
 inline constexpr SinkPolicy EXPORT_FILE{65536, 65536, SinkRelease::WHEN_FULL,
                                         ERROR_WRITE_OUTPUT_FILE};
@@ -45,7 +47,7 @@ struct ByteSink {
   os::Handle handle = os::INVALID_HANDLE;
   std::unique_ptr<char[]> bytes;  // policy.capacity bytes once started
   std::size_t size = 0;           // the first `size` bytes are held
-  bool closed = false;            // a write failed and fatal_error is 0
+  bool closed = false;            // a write failed and there is no fatal_error
   // The file still holds what an earlier run left; it is emptied just
   // before the first write, or when the sink closes having written nothing.
   bool truncate_pending = false;

@@ -248,15 +248,17 @@ std::size_t format_size(const Options& options, char16_t* buffer, std::uint64_t 
   switch (options.size_format) {
     case SIZE_AUTO:
       return format_auto_size(options, buffer, bytes);
+    case SIZE_BYTES:
+      break;
     case SIZE_KB:
       return format_rounded_up(options, buffer, bytes, 10, u" KB");
     case SIZE_MB:
       return format_rounded_up(options, buffer, bytes, 20, u" MB");
     case SIZE_GB:
       return format_rounded_up(options, buffer, bytes, 30, u" GB");
-    default:
-      return format_grouped(options, buffer, bytes);
   }
+  // Bytes, also for a number that names no format.
+  return format_grouped(options, buffer, bytes);
 }
 
 std::size_t format_date(const Options& options, DateMemo& memo, char16_t* buffer,
@@ -264,6 +266,8 @@ std::size_t format_date(const Options& options, DateMemo& memo, char16_t* buffer
   if (filetime == NO_VALUE) return empty_text(buffer);
   os::SystemTime time;
   switch (options.date_format) {
+    case DATE_AUTO:
+      break;
     case DATE_FILETIME:
       return format_decimal(buffer, filetime);
     case DATE_ISO_UTC:
@@ -272,10 +276,10 @@ std::size_t format_date(const Options& options, DateMemo& memo, char16_t* buffer
     case DATE_ISO_LOCAL:
       if (!filetime_to_local_time(memo.zones, filetime, time)) return empty_text(buffer);
       return format_iso(buffer, time, false);
-    default:
-      if (!filetime_to_local_time(memo.zones, filetime, time)) return empty_text(buffer);
-      return format_auto_date(memo, buffer, time);
   }
+  // The locale's order, also for a number that names no format.
+  if (!filetime_to_local_time(memo.zones, filetime, time)) return empty_text(buffer);
+  return format_auto_date(memo, buffer, time);
 }
 
 bool shows_dates(const Options& options) {
@@ -322,10 +326,25 @@ std::size_t format_json_date(char16_t* buffer, std::uint64_t filetime) {
   return length;
 }
 
+namespace {
+
+// As format_date decides: only the automatic dates follow the locale's order.
+bool in_locale_order(DateFormat format) {
+  switch (format) {
+    case DATE_AUTO:
+      break;
+    case DATE_ISO_LOCAL:
+    case DATE_FILETIME:
+    case DATE_ISO_UTC:
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void learn_date_order(const Options& options, DateMemo& memo) {
-  const bool local = options.date_format != DATE_FILETIME && options.date_format != DATE_ISO_UTC &&
-                     options.date_format != DATE_ISO_LOCAL;
-  if (local && shows_dates(options)) date_order(memo);
+  if (in_locale_order(options.date_format) && shows_dates(options)) date_order(memo);
 }
 
 }  // namespace qz

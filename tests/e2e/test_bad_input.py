@@ -8,6 +8,7 @@ dialog's report would show there.
 
 import os
 
+from default_settings import COLUMNS, DEFAULTS_BYTES, ini_keys, list_with
 from qz_e2e import QZ_NAME, QzTestCase, entry, win_path
 
 FIXTURE = [entry("C:\\data", "a.txt"), entry("C:\\data", "b.txt")]
@@ -129,27 +130,10 @@ class ExportPaths(QzTestCase):
                          ["folder", QZ_NAME])
 
 
-def ini_keys(data):
-    """The key=value lines of section QZ, as bytes, in file order."""
-    keys, section = [], None
-    for line in data.split(b"\r\n"):
-        if line.startswith(b"["):
-            section = line.strip(b"[]")
-        elif b"=" in line and section == b"QZ":
-            keys.append(tuple(line.split(b"=", 1)))
-    return keys
-
-
-DEFAULT_KEYS = dict(ini_keys(
-    b"[QZ]\r\nsort=1\r\nsort_ascending=0\r\ninstance=\r\nhighlight_color=10\r\nhighlight=0\r\n"
-    b"match_whole_word=0\r\nmatch_path=0\r\nmatch_case=0\r\nmatch_diacritics=0\r\ncolumns=\r\n"
-    b"size_leading_zero=0\r\nrun_count_leading_zero=0\r\ndigit_grouping=1\r\noffset=0\r\n"
-    b"max_results=4294967295\r\ntimeout=0\r\ncolumn_colors=,,,,,,,,,,,,,,,\r\nsize_format=1\r\n"
-    b"date_format=0\r\npause=0\r\nempty_search_help=0\r\nhide_empty_search_results=0\r\n"
-    b"column_widths=47,30,47,47,30,47,4,14,16,16,16,4,30,6,16,16\r\n"))
-# One slot per column in the width and colour lists.
-COLUMNS = DEFAULT_KEYS[b"column_widths"].count(b",") + 1
-WIDTHS_1_TO_15 = b"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,"
+DEFAULT_KEYS = dict(ini_keys(DEFAULTS_BYTES))
+# The widths of all slots but the last, each its own number, for a value
+# that ends in a long last one.
+WIDTHS_BUT_THE_LAST = b"".join(b"%d," % i for i in range(1, COLUMNS))
 
 
 class BrokenSettingsFiles(QzTestCase):
@@ -191,8 +175,8 @@ class BrokenSettingsFiles(QzTestCase):
             # keep the low 16 bits.
             (b"[QZ]\r\ncolumn_widths=99999999999,4294967295,2147483648,4294967496\r\n"
              b"column_colors=99999999999,0x1FFFFFFFF\r\n",
-             {b"column_widths": b"200,0,0,200,30,47,4,14,16,16,16,4,30,6,16,16",
-              b"column_colors": b"59391,65535,,,,,,,,,,,,,,"}),
+             {b"column_widths": list_with("column_widths", {0: 200, 1: 0, 2: 0, 3: 200}).encode(),
+              b"column_colors": list_with("column_colors", {0: 59391, 1: 65535}).encode()}),
         ])
 
     def test_only_the_first_259_bytes_of_a_value_are_seen(self):
@@ -201,8 +185,8 @@ class BrokenSettingsFiles(QzTestCase):
             (b"[QZ]\r\ninstance=" + letters + b"\r\n", {b"instance": letters[:259]}),
             (b"[QZ]\r\nmax_results=" + b"0" * 258 + b"12\r\n", {b"max_results": b"1"}),
             (b"[QZ]\r\ncolumns=" + b"1," * 140 + b"7\r\n", {b"columns": b"1"}),
-            (b"[QZ]\r\ncolumn_widths=" + WIDTHS_1_TO_15 + b"0" * 250 + b"99\r\n",
-             {b"column_widths": WIDTHS_1_TO_15 + b"0"}),
+            (b"[QZ]\r\ncolumn_widths=" + WIDTHS_BUT_THE_LAST + b"0" * 250 + b"99\r\n",
+             {b"column_widths": WIDTHS_BUT_THE_LAST + b"0"}),
             # A cut through a two-byte character leaves an incomplete sequence,
             # which converts to the replacement character.
             (b"[QZ]\r\ninstance=" + "\u00e9".encode("utf-8") * 130 + b"\r\n",

@@ -3,6 +3,7 @@ exit code, and numbers on the command line that are numbers."""
 
 import os
 
+from default_settings import list_with
 from help_text import HELP_BYTES
 from qz_e2e import QzTestCase, entry, filetime
 from test_settings import DEFAULTS, ini_bytes, with_values
@@ -31,8 +32,8 @@ class NoSettings(QzTestCase):
 
     SAVED_INI = ini_bytes(with_values(
         max_results="2", sort="6", columns="7,0",
-        column_widths="47,30,47,47,30,47,4,3,16,16,16,4,30,6,16,16",
-        column_colors="12,,,,,,,14,,,,,,,,"))
+        column_widths=list_with("column_widths", {7: 3}),
+        column_colors=list_with("column_colors", {0: 12, 7: 14})))
 
     def setUp(self):
         super().setUp()

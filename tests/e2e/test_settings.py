@@ -5,42 +5,14 @@ every key back.
 """
 
 import os
+import re
 
+from default_settings import COLUMNS, DEFAULTS, DEFAULTS_BYTES, list_with
 from qz_e2e import QzTestCase
 
 SAVED = b"Settings saved.\r\n"
 ERROR_6 = b"Error 6: Unknown switch.\r\n"
 ERROR_9 = b"Error 9: Failed to save settings.\r\n"
-
-DEFAULTS = [
-    ("sort", "1"),
-    ("sort_ascending", "0"),
-    ("instance", ""),
-    ("highlight_color", "10"),
-    ("highlight", "0"),
-    ("match_whole_word", "0"),
-    ("match_path", "0"),
-    ("match_case", "0"),
-    ("match_diacritics", "0"),
-    ("columns", ""),
-    ("size_leading_zero", "0"),
-    ("run_count_leading_zero", "0"),
-    ("digit_grouping", "1"),
-    ("offset", "0"),
-    ("max_results", "4294967295"),
-    ("timeout", "0"),
-    ("column_colors", ",,,,,,,,,,,,,,,"),
-    ("size_format", "1"),
-    ("date_format", "0"),
-    ("pause", "0"),
-    ("empty_search_help", "0"),
-    ("hide_empty_search_results", "0"),
-    ("column_widths", "47,30,47,47,30,47,4,14,16,16,16,4,30,6,16,16"),
-]
-
-
-# One slot per column in the width and colour lists.
-COLUMNS = dict(DEFAULTS)["column_widths"].count(",") + 1
 
 
 def ini_bytes(pairs):
@@ -50,6 +22,20 @@ def ini_bytes(pairs):
 
 def with_values(**changed):
     return [(k, changed.pop(k, v)) for k, v in DEFAULTS]
+
+
+GUIDE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "docs",
+                     "usage.md")
+
+
+def guide_sample():
+    """The save command of the guide's section on settings, and the qz.ini it
+    shows that save writing, in the bytes of the file."""
+    with open(GUIDE, encoding="utf-8") as f:
+        section = f.read().split("\n## Settings\n", 1)[1].split("\n## ", 1)[0]
+    command = re.search(r"^> qz\.exe (.*) -save-settings$", section, re.M)
+    sample = re.search(r"the save above wrote:\n\n```\n(.*?)```", section, re.S)
+    return command.group(1).split(" "), sample.group(1).replace("\n", "\r\n").encode("utf-8")
 
 
 def parse_ini(data):
@@ -71,7 +57,17 @@ class SaveSettings(QzTestCase):
         return self.read_file("qz.ini")
 
     def test_defaults_without_a_settings_file(self):
-        self.assertEqual(self.save(), ini_bytes(DEFAULTS))
+        self.assertEqual(self.save(), DEFAULTS_BYTES)
+        self.assertEqual(ini_bytes(DEFAULTS), DEFAULTS_BYTES)
+
+    def test_the_guides_sample_is_the_defaults_with_what_its_command_sets(self):
+        args, sample = guide_sample()
+        self.assertEqual(args, ["-name", "-size", "-dm", "-sort", "size", "-size-format", "0"])
+        self.assertEqual(sample, ini_bytes(with_values(sort="6", columns="1,7,9", size_format="0")))
+
+    def test_the_guides_command_writes_its_sample(self):
+        args, sample = guide_sample()
+        self.assertEqual(self.save(*args), sample)
 
     def test_switches_reach_their_keys(self):
         data = self.save("-case", "-w", "-p", "-a", "-highlight", "-highlight-color", "12",
@@ -98,11 +94,11 @@ class SaveSettings(QzTestCase):
             (["-name", "-size", "-highlight"], dict(columns="1,7", highlight="1")),
             (["-dm", "-no-dm", "-no-size"], dict(columns="")),
             (["-size-width", "250", "-name-width", "20"],
-             dict(column_widths="47,20,47,47,20,47,4,200,16,16,16,4,30,6,16,16")),
+             dict(column_widths=list_with("column_widths", {1: 20, 4: 20, 7: 200}))),
             (["-path-width", "4294967295", "-rc-width", "7"],
-             dict(column_widths="47,30,0,47,30,0,4,14,16,16,16,4,30,6,16,7")),
+             dict(column_widths=list_with("column_widths", {2: 0, 5: 0, 15: 7}))),
             (["-name-color", "12", "-filename-color", "0x10005", "-size-color", "0"],
-             dict(column_colors="5,12,,5,,,,0,,,,,,,,")),
+             dict(column_colors=list_with("column_colors", {0: 5, 1: 12, 3: 5, 7: 0}))),
             (["-empty-search-help", "-hide-empty-search-results"],
              dict(hide_empty_search_results="1")),
             (["-hide-empty-search-results", "-empty-search-help"], dict(empty_search_help="1")),
@@ -141,13 +137,13 @@ class LoadSettings(QzTestCase):
             ("columns=7,1,7", dict(columns="1,7")),
             ("columns=3,20,abc", dict(columns="3,0")),
             ("columns=,,5,,", dict(columns="5")),
-            ("column_widths=250,,-5", dict(
-                column_widths="200,30,0,47,30,47,4,14,16,16,16,4,30,6,16,16")),
+            ("column_widths=250,,-5",
+             dict(column_widths=list_with("column_widths", {0: 200, 2: 0}))),
             ("column_widths=%s,99" % every_slot, dict(column_widths=every_slot)),
-            ("column_colors=,12", dict(column_colors=",12,,,,,,,,,,,,,,")),
+            ("column_colors=,12", dict(column_colors=list_with("column_colors", {1: 12}))),
             ("column_colors=0x1F%s9" % ("," * COLUMNS),
-             dict(column_colors="31" + "," * (COLUMNS - 1))),
-            ("column_colors=65537", dict(column_colors="1,,,,,,,,,,,,,,,")),
+             dict(column_colors=list_with("column_colors", {0: 31}))),
+            ("column_colors=65537", dict(column_colors=list_with("column_colors", {0: 1}))),
             ("max_results=0x10", dict(max_results="16")),
             ("highlight_color=abc", dict(highlight_color="0")),
             ("sort=27\r\nsort_ascending=1", dict(sort="27", sort_ascending="1")),

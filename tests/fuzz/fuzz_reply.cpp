@@ -67,8 +67,8 @@ void choose_options(fuzz::Choices& in, qz::Options& o) {
   o.pause = (mode >> 4) & 1;
   o.get_result_count = (mode >> 5) & 1;
   const std::uint8_t formats = in.byte();
-  o.size_format = formats & 7;
-  o.date_format = (formats >> 3) & 7;
+  o.size_format = static_cast<qz::SizeFormat>(formats & 7);
+  o.date_format = static_cast<qz::DateFormat>((formats >> 3) & 7);
   o.digit_grouping = (formats >> 6) & 1;
   o.size_leading_zero = formats >> 7;
   o.run_count_leading_zero = in.flag();

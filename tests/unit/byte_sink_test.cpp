@@ -14,7 +14,7 @@
 namespace qz {
 namespace {
 
-constexpr SinkPolicy BLOCKS{8, 16, SinkRelease::WHOLE_BLOCKS, 0};
+constexpr SinkPolicy BLOCKS{8, 16, SinkRelease::WHOLE_BLOCKS, std::nullopt};
 constexpr SinkPolicy WHEN_FULL{8, 8, SinkRelease::WHEN_FULL, ERROR_WRITE_OUTPUT_FILE};
 
 enum class Op { PUT, STREAM, ROOM_AND_COMMIT, FLUSH };

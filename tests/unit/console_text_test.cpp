@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_os.h"
+#include "model/options.h"
 #include "sinks/highlight.h"
 
 namespace fake {
@@ -34,7 +35,7 @@ class ConsoleTextTest : public ::testing::Test {
   }
 
   qz::ConsoleState console;
-  std::uint32_t highlight_color = 10;  // the option's default
+  std::uint32_t highlight_color = qz::Options().highlight_color;  // the option's default
 };
 
 using fake::ConsoleWrite;

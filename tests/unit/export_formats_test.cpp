@@ -482,8 +482,9 @@ TEST_F(ExportFormatsTest, RowsOfEveryFormatAllocateNothing) {
       list_of({COLUMN_NAME, COLUMN_FILENAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES},
               std::vector<Item>(50, item));
   options.date_format = DATE_ISO_UTC;
-  for (OutputFormat format :
-       {OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8, OUTPUT_JSON}) {
+  for (const FormatInfo& row : format_table) {
+    if (!row.exported) continue;
+    const OutputFormat format = row.id;
     SCOPED_TRACE(format);
     fake::reset();
     start(format, {COLUMN_NAME, COLUMN_SIZE, COLUMN_DATE_MODIFIED, COLUMN_ATTRIBUTES});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "exit_code.h"
 #include "fake_os.h"
 #include "model/options.h"
 #include "sinks/console_text.h"
@@ -35,18 +36,6 @@ class ExportWriterTest : public ::testing::Test {
   void write_tracked(const std::u16string& text) {
     write(text);
     expected += fake::utf8(text);
-  }
-
-  // Runs product code that should end the process; returns the exit code.
-  template <typename F>
-  std::uint32_t exit_code_of(F&& action) {
-    try {
-      action();
-    } catch (const fake::ExitCalled& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "the process did not end";
-    return 0;
   }
 
   Output out;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "case_names.h"
+
 namespace {
 
 class FakeOs : public ::testing::Test {
@@ -108,6 +110,7 @@ TEST_F(FakeConsole, PeekingAnEmptyInputBlocksAfterTheAllowedIdlePolls) {
 // ---- code pages ------------------------------------------------------------
 
 struct Conversion {
+  const char* what;
   std::uint32_t code_page;
   std::u16string text;
   std::string bytes;
@@ -133,10 +136,14 @@ TEST_P(CodePageRoundTrip, BothDirectionsAndSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     FakeOs, CodePageRoundTrip,
-    ::testing::Values(Conversion{1252, u"caf\u00e9 \u20ac\u2122\u0178", "caf\xe9 \x80\x99\x9f"},
-                      Conversion{0, u"A\u00ff\u0160", "A\xff\x8a"},
-                      Conversion{65001, u"caf\u00e9 \u20ac", "caf\xc3\xa9 \xe2\x82\xac"},
-                      Conversion{65001, u"\U0001F600x", "\xf0\x9f\x98\x80x"}));
+    ::testing::Values(Conversion{"1252 above 0x7F", 1252, u"caf\u00e9 \u20ac\u2122\u0178",
+                                 "caf\xe9 \x80\x99\x9f"},
+                      Conversion{"code page 0 is the ANSI page", 0, u"A\u00ff\u0160", "A\xff\x8a"},
+                      Conversion{"UTF-8 of two and three bytes", 65001, u"caf\u00e9 \u20ac",
+                                 "caf\xc3\xa9 \xe2\x82\xac"},
+                      Conversion{"UTF-8 beyond the BMP", 65001, u"\U0001F600x",
+                                 "\xf0\x9f\x98\x80x"}),
+    case_names::ByWhat());
 
 TEST_F(FakeOs, UnmappableAndInvalidTextIsReplaced) {
   constexpr std::uint32_t NO_BEST_FIT = 0x400;  // WC_NO_BEST_FIT_CHARS, the system's value
@@ -290,7 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownDate{133536836967890000, {2024, 2, 4, 29, 12, 34, 56, 789}},
                       KnownDate{125963423999990000, {2000, 2, 2, 29, 23, 59, 59, 999}},
                       KnownDate{94405824000000000, {1900, 3, 4, 1, 0, 0, 0, 0}},
-                      KnownDate{0x7FFFFFFFFFFFFFFF, {30828, 9, 4, 14, 2, 48, 5, 477}}));
+                      KnownDate{0x7FFFFFFFFFFFFFFF, {30828, 9, 4, 14, 2, 48, 5, 477}}),
+    [](const auto& info) {
+      const os::SystemTime& date = info.param.expected;
+      return std::to_string(date.year) + "_" + std::to_string(date.month) + "_" +
+             std::to_string(date.day);
+    });
 
 TEST_F(FakeOs, TimesAtOrAbove2To63DoNotConvert) {
   os::SystemTime t;
@@ -320,6 +332,7 @@ TEST_F(FakeOs, LocalTimeFollowsTheZoneRuleForThatDate) {
 // ---- paths -------------------------------------------------------------------
 
 struct PathCase {
+  const char* what;
   std::u16string name;
   std::u16string full;
 };
@@ -336,12 +349,16 @@ TEST_P(FullPath, ResolvesAgainstTheCurrentDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     FakeOs, FullPath,
-    ::testing::Values(PathCase{u"out.csv", u"D:\\work\\run\\out.csv"},
-                      PathCase{u"..\\x\\.\\y", u"D:\\work\\x\\y"},
-                      PathCase{u"..\\..\\..\\..", u"D:\\"},
-                      PathCase{u"sub/", u"D:\\work\\run\\sub\\"}, PathCase{u"\\top", u"D:\\top"},
-                      PathCase{u"C:\\a\\..\\b", u"C:\\b"}, PathCase{u"C:rel", u"C:\\rel"},
-                      PathCase{u"d:rel", u"D:\\work\\run\\rel"}, PathCase{u".", u"D:\\work\\run"}));
+    ::testing::Values(PathCase{"a name", u"out.csv", u"D:\\work\\run\\out.csv"},
+                      PathCase{"dots", u"..\\x\\.\\y", u"D:\\work\\x\\y"},
+                      PathCase{"above the root", u"..\\..\\..\\..", u"D:\\"},
+                      PathCase{"a slash", u"sub/", u"D:\\work\\run\\sub\\"},
+                      PathCase{"rooted", u"\\top", u"D:\\top"},
+                      PathCase{"another drive", u"C:\\a\\..\\b", u"C:\\b"},
+                      PathCase{"relative on another drive", u"C:rel", u"C:\\rel"},
+                      PathCase{"relative on this drive", u"d:rel", u"D:\\work\\run\\rel"},
+                      PathCase{"the folder itself", u".", u"D:\\work\\run"}),
+    case_names::ByWhat());
 
 TEST_F(FakeOs, FullPathFailsOnEmptyNames) {
   std::u16string out;

@@ -7,6 +7,7 @@
 
 #include "app/run.h"
 #include "cmdline/help_text.h"
+#include "exit_code.h"
 #include "fake_os.h"
 #include "golden.h"
 #include "sinks/console_text.h"
@@ -22,21 +23,11 @@ class FatalTest : public ::testing::Test {
   }
   void TearDown() override { qz::remove_fatal_hooks(); }
 
-  template <typename F>
-  std::uint32_t exit_code_of(F run) {
-    try {
-      run();
-    } catch (const fake::ExitCalled& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "the process did not end";
-    return 0;
-  }
-
   qz::ConsoleState console;
 };
 
 TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
+  // The numbers are the exit codes users see, held here apart from the enum.
   struct Case {
     int code;
     const char* message;
@@ -60,7 +51,8 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
   ASSERT_FALSE(help.empty());
   for (const Case& c : cases) {
     SetUp();
-    EXPECT_EQ(exit_code_of([&] { qz::fatal_exit(c.code); }), static_cast<std::uint32_t>(c.code));
+    EXPECT_EQ(exit_code_of([&] { qz::fatal_exit(static_cast<qz::FatalError>(c.code)); }),
+              static_cast<std::uint32_t>(c.code));
     EXPECT_EQ(fake::state().stderr_bytes, c.message);
     EXPECT_EQ(fake::state().stdout_bytes, c.help ? help : "") << c.code;
   }
@@ -69,14 +61,14 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
 TEST_F(FatalTest, HelpFollowingAnErrorGoesToStandardOutputWhole) {
   const std::string help = golden::read("help.txt");
   ASSERT_FALSE(help.empty());
-  exit_code_of([] { qz::fatal_exit(qz::ERROR_UNKNOWN_SWITCH); });
+  EXPECT_EQ(exit_code_of([] { qz::fatal_exit(qz::ERROR_UNKNOWN_SWITCH); }), 6u);
   EXPECT_EQ(fake::state().stderr_bytes, "Error 6: Unknown switch.\r\n");
   EXPECT_EQ(fake::state().stdout_bytes, help);
 }
 
 TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
   qz::write_text(console, u"C:\\found.txt\r\n");
-  exit_code_of([] { qz::fatal_exit(qz::ERROR_SEND_IPC); });
+  EXPECT_EQ(exit_code_of([] { qz::fatal_exit(qz::ERROR_SEND_IPC); }), 7u);
   EXPECT_EQ(fake::state().stdout_bytes, "C:\\found.txt\r\n");
 }
 

@@ -32,14 +32,14 @@ class FormatTest : public ::testing::Test {
   void SetUp() override { fake::reset(); }
 
   std::u16string size(std::uint32_t format, std::uint64_t bytes) {
-    options.size_format = format;
+    options.size_format = static_cast<qz::SizeFormat>(format);
     std::size_t length = qz::format_size(options, buffer, bytes);
     EXPECT_EQ(length, std::u16string(buffer).size());
     return buffer;
   }
 
   std::u16string date(std::uint32_t format, std::uint64_t filetime) {
-    options.date_format = format;
+    options.date_format = static_cast<qz::DateFormat>(format);
     std::size_t length = qz::format_date(options, dates, buffer, filetime);
     EXPECT_EQ(length, std::u16string(buffer).size());
     return buffer;
@@ -236,7 +236,7 @@ TEST_F(FormatTest, FiletimesThatCannotBeConverted) {
 TEST_F(FormatTest, JsonDates) {
   fake::state().zone_rule = [](std::uint64_t) { return 120; };
   fake::state().utc_offset_minutes = 120;
-  options.date_format = 1;
+  options.date_format = qz::DATE_ISO_LOCAL;
   const std::uint64_t last_9999 = 2650467743999999999;  // 9999-12-31T23:59:59.9999999Z
   const struct {
     std::uint64_t filetime;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_os.h"
+#include "model/options.h"
 #include "sinks/console_text.h"
 
 namespace {
@@ -29,7 +30,7 @@ class PagerLineTest : public ::testing::Test {
 
   qz::ConsoleState console;
   std::vector<os::Cell> cells;
-  std::uint32_t highlight_color = 10;  // the option's default
+  std::uint32_t highlight_color = qz::Options().highlight_color;  // the option's default
 };
 
 TEST_F(PagerLineTest, ClipsBothSidesAndAdvancesByTheFullLength) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "fake_os.h"
 #include "model/options.h"
 #include "service_list_bytes.h"
@@ -120,7 +121,7 @@ struct SortCase {
   std::string expected;
 };
 
-// Test names show the case's description, not its bytes.
+// A failure shows the case's description, not its bytes.
 void PrintTo(const SortCase& c, std::ostream* out) { *out << c.what; }
 
 class SortV1 : public Reply, public testing::WithParamInterface<SortCase> {};
@@ -160,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"name ascending keeps the service's order",
                  1,
                  {{0, u"b", u"z"}, {0, u"a", u"y"}},
-                 "b\\z\r\na\\y\r\n"}));
+                 "b\\z\r\na\\y\r\n"}),
+    case_names::ByWhat());
 
 TEST(CompareV1Items, PathsGiveTheSignNamesTheDifference) {
   struct Case {

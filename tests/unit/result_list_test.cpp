@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "case_names.h"
 #include "field_readers.h"
 #include "model/columns.h"
 #include "service_list_bytes.h"
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LocateCase{"highlighted filename after all", 0x8011, u"ab", 3, 18},
                     LocateCase{"asked for but not sent", 0x10, u"", COLUMN_NAME, -1},
                     LocateCase{"the first id past the columns", 0x8011, u"ab", COLUMN_COUNT, -1},
-                    LocateCase{"column far out", 0x8011, u"ab", 0xFFFFFFFF, -1}));
+                    LocateCase{"column far out", 0x8011, u"ab", 0xFFFFFFFF, -1}),
+    case_names::ByWhat());
 
 class AllValues : public testing::TestWithParam<std::uint32_t> {};
 
@@ -171,7 +173,10 @@ TEST_P(AllValues, EveryColumnReadsBackAtAnyAlignment) {
 }
 
 // Bits above the columns' ones describe nothing that is read.
-INSTANTIATE_TEST_SUITE_P(Flags, AllValues, testing::Values(EVERY_BIT, 0xFFFFFFFFu));
+INSTANTIATE_TEST_SUITE_P(Flags, AllValues, testing::Values(EVERY_BIT, 0xFFFFFFFFu),
+                         [](const auto& info) {
+                           return info.param == EVERY_BIT ? "the_columns_bits" : "all_32_bits";
+                         });
 
 TEST(ResultList, ReadersRefuseAColumnOfAnotherKind) {
   const Bytes bytes = single_item(EVERY_BIT);

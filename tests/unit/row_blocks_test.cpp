@@ -138,8 +138,8 @@ class RowBlocksTest : public ::testing::Test {
 
 TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
   const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();
-  for (OutputFormat format :
-       {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (const FormatInfo& row : format_table) {
+    const OutputFormat format = row.id;
     SCOPED_TRACE(format);
     const std::string alone = output(bytes, format, 0);
     EXPECT_EQ(fake::state().threads_started, 0u);

@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "cmdline/run_count_command.h"
+#include "exit_code.h"
 #include "fake_os.h"
 #include "model/options.h"
 #include "service/service_window.h"
-#include "service_exit.h"
 #include "sinks/console_text.h"
 #include "wire/run_count_message.h"
 
 namespace qz {
 namespace {
-
-using servicetest::exit_code_of;
 
 using Payload = std::vector<unsigned char>;
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/run.h"
+#include "exit_code.h"
 #include "fake_os.h"
+#include "golden.h"
 #include "list_builder.h"
 #include "model/columns.h"
 
@@ -43,11 +45,9 @@ class RunSequenceTest : public ::testing::Test {
   // Runs qz with the command line; the exit code, fatal or not.
   std::uint32_t run(const std::u16string& command_line) {
     fake::state().command_line = command_line;
-    try {
-      return static_cast<std::uint32_t>(qz::run());
-    } catch (const fake::ExitCalled& exit) {
-      return exit.code;
-    }
+    std::uint32_t code = 0;
+    const auto ended = exit_code_of([&] { code = static_cast<std::uint32_t>(qz::run()); });
+    return ended.value_or(code);
   }
 
   // A service that answers the first query (of either version) with a list
@@ -125,11 +125,7 @@ TEST_F(RunSequenceTest, TheProgramNameAloneSendsAnEmptySearch) {
 
 TEST_F(RunSequenceTest, NoCommandLineAtAllIsAnEmptySearch) {
   fake::state().command_line.reset();
-  try {
-    EXPECT_EQ(qz::run(), 0);
-  } catch (const fake::ExitCalled& exit) {
-    FAIL() << "exit " << exit.code;
-  }
+  EXPECT_EQ(exit_code_of([] { EXPECT_EQ(qz::run(), 0); }), std::nullopt);
   ASSERT_TRUE(query_sent());
   EXPECT_EQ(query_sent()->search, u"");
 }
@@ -235,7 +231,7 @@ TEST_F(RunSequenceTest, SaveSettingsSavesAndSendsNothing) {
   EXPECT_EQ(setting("sort"), "5");
   // Saved before finalisation: no default or highlighted column.
   EXPECT_EQ(setting("columns"), "");
-  EXPECT_EQ(fake::state().profile_writes.size(), 23u);
+  EXPECT_EQ(fake::state().profile_writes.size(), golden::default_settings().size());
 }
 
 TEST_F(RunSequenceTest, ASaveThatCannotBeWrittenIsError9) {
@@ -376,10 +372,16 @@ TEST_F(RunSequenceTest, NoSettingsWithSaveSettingsSavesTheDefaultsAndTheRestOfTh
   put_setting("match_case", "1");
   EXPECT_EQ(run(u"qz.exe -no-settings -save-settings -size"), 0u);
   EXPECT_EQ(out(), "Settings saved.\r\n");
-  EXPECT_EQ(setting("max_results"), "4294967295");
-  EXPECT_EQ(setting("match_case"), "0");
-  EXPECT_EQ(setting("columns"), "7");  // the size column alone
-  EXPECT_EQ(fake::state().profile_writes.size(), 23u);
+  std::vector<golden::Setting> expected = golden::default_settings();
+  for (auto& [key, value] : expected) {
+    if (key == "columns") value = "7";  // the size column alone
+  }
+  std::vector<golden::Setting> written;
+  for (const std::string& write : fake::state().profile_writes) {
+    const std::size_t slash = write.find('/'), equals = write.find('=');
+    written.emplace_back(write.substr(slash + 1, equals - slash - 1), write.substr(equals + 1));
+  }
+  EXPECT_EQ(written, expected);
 }
 
 TEST_F(RunSequenceTest, HasResultsAsksForOneResultAndAnswersWithItsExitCode) {
@@ -422,7 +424,7 @@ TEST_F(RunSequenceTest, HasResultsReadsAVersionOneListToo) {
     EXPECT_EQ(run(u"qz.exe -ipc1 -has-results x"), items > 0 ? 0u : 13u) << items;
     EXPECT_EQ(out(), "");
     ASSERT_EQ(copies_sent().size(), 1u);
-    const auto& payload = copies_sent()[0].payload;
+    const auto payload = copies_sent()[0].payload;  // a copy: the list is a temporary
     std::uint32_t max_results = 0;
     std::memcpy(&max_results, payload.data() + 16, 4);
     EXPECT_EQ(max_results, 1u);

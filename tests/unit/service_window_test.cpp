@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "exit_code.h"
 #include "fake_os.h"
 #include "model/columns.h"
 #include "model/options.h"
-#include "service_exit.h"
 #include "sinks/console_text.h"
 #include "wire/query.h"
 #include "writers/output.h"
@@ -20,8 +20,6 @@
 
 namespace qz {
 namespace {
-
-using servicetest::exit_code_of;
 
 const std::u16string kServiceClass = u"VELMORA_TASKBAR_NOTIFICATION";
 
@@ -149,7 +147,7 @@ class WaitLoop : public testing::Test {
   }
 
   std::uint32_t run_to_exit() {
-    return exit_code_of([this] { connect_and_query(options, link); });
+    return exit_code_of([this] { connect_and_query(options, link); }).value_or(0);
   }
 
   std::vector<std::uint32_t> pauses(std::size_t count) const {
@@ -354,8 +352,8 @@ TEST_F(WaitLoop, VflProbesAreSentOnceAfterReadinessAndBeforeTheQuery) {
 }
 
 TEST_F(WaitLoop, ProbesWithoutTimeOutAndOnlyForVfl) {
-  for (OutputFormat format :
-       {OUTPUT_CONSOLE, OUTPUT_CSV, OUTPUT_VFL, OUTPUT_TXT, OUTPUT_M3U, OUTPUT_M3U8}) {
+  for (const FormatInfo& row : format_table) {
+    const OutputFormat format = row.id;
     SetUp();
     trace.clear();
     options.output_format = format;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_os.h"
+#include "golden.h"
 #include "model/options.h"
 
 namespace {
@@ -27,6 +28,17 @@ class SettingsTest : public ::testing::Test {
   static std::vector<std::uint32_t> ids_of(const ColumnList& list) {
     return std::vector<std::uint32_t>(list.ids, list.ids + list.count);
   }
+  // The profile writes of a save of the golden's keys, in its order.
+  static std::vector<std::string> writes_of(const std::vector<golden::Setting>& keys) {
+    std::vector<std::string> writes;
+    for (const auto& [key, value] : keys) writes.push_back("QZ/" + key + "=" + value);
+    return writes;
+  }
+  // A default width or colour list with elements replaced, by column.
+  static std::string default_list_with(
+      const char* key, const std::vector<std::pair<std::size_t, std::string>>& changes) {
+    return golden::with_elements(golden::default_setting(key), changes);
+  }
 
   Options options;
 };
@@ -37,34 +49,11 @@ TEST_F(SettingsTest, TheFileLivesBesideTheExecutable) {
   EXPECT_EQ(settings_file_path(), "D:\\tools\\bin\\qz.ini");
 }
 
-TEST_F(SettingsTest, SavingTheDefaultsWritesAll23KeysInOrder) {
+TEST_F(SettingsTest, SavingTheDefaultsWritesEveryKeyOfTheGoldenInOrder) {
+  const std::vector<golden::Setting> defaults = golden::default_settings();
+  ASSERT_FALSE(defaults.empty());
   ASSERT_TRUE(save_settings_file(options));
-  const std::vector<std::string> expected = {
-      "QZ/sort=1",
-      "QZ/sort_ascending=0",
-      "QZ/instance=",
-      "QZ/highlight_color=10",
-      "QZ/highlight=0",
-      "QZ/match_whole_word=0",
-      "QZ/match_path=0",
-      "QZ/match_case=0",
-      "QZ/match_diacritics=0",
-      "QZ/columns=",
-      "QZ/size_leading_zero=0",
-      "QZ/run_count_leading_zero=0",
-      "QZ/digit_grouping=1",
-      "QZ/offset=0",
-      "QZ/max_results=4294967295",
-      "QZ/timeout=0",
-      "QZ/column_colors=,,,,,,,,,,,,,,,",
-      "QZ/size_format=1",
-      "QZ/date_format=0",
-      "QZ/pause=0",
-      "QZ/empty_search_help=0",
-      "QZ/hide_empty_search_results=0",
-      "QZ/column_widths=47,30,47,47,30,47,4,14,16,16,16,4,30,6,16,16",
-  };
-  EXPECT_EQ(fake::state().profile_writes, expected);
+  EXPECT_EQ(fake::state().profile_writes, writes_of(defaults));
   EXPECT_EQ(fake::state().profiles.begin()->first, kIni);
 }
 
@@ -90,9 +79,26 @@ TEST_F(SettingsTest, ListsAndSignedValuesAreSavedInTheirForms) {
   options.sort_ascending = -1;
   ASSERT_TRUE(save_settings_file(options));
   EXPECT_EQ(saved("columns"), "1,7");
-  EXPECT_EQ(saved("column_colors"), "0,,,,,,,12,,,,,,,,65535");
-  EXPECT_EQ(saved("column_widths"), "47,30,47,47,30,47,4,200,16,16,16,4,30,6,16,16");
+  EXPECT_EQ(saved("column_colors"),
+            default_list_with("column_colors", {{COLUMN_FILENAME, "0"},
+                                                {COLUMN_SIZE, "12"},
+                                                {COLUMN_DATE_RECENTLY_CHANGED, "65535"}}));
+  EXPECT_EQ(saved("column_widths"), default_list_with("column_widths", {{COLUMN_SIZE, "200"}}));
   EXPECT_EQ(saved("sort_ascending"), "4294967295");
+}
+
+// A format that names none is kept as its number, and saved back so.
+TEST_F(SettingsTest, FormatsOfAnyNumberLoadAndSaveUnchanged) {
+  for (const char* number : {"4", "5", "77", "4294967295"}) {
+    SetUp();
+    put("size_format", number);
+    put("date_format", number);
+    Options loaded;
+    load_settings_file(loaded);
+    ASSERT_TRUE(save_settings_file(loaded));
+    EXPECT_EQ(saved("size_format"), number);
+    EXPECT_EQ(saved("date_format"), number);
+  }
 }
 
 TEST_F(SettingsTest, SavedValuesLoadBackUnchanged) {
@@ -123,12 +129,8 @@ TEST_F(SettingsTest, SavedValuesLoadBackUnchanged) {
 
 TEST_F(SettingsTest, NoFileKeepsTheDefaults) {
   load_settings_file(options);
-  const Options defaults;
-  EXPECT_EQ(options.sort, defaults.sort);
-  EXPECT_EQ(options.max_results, defaults.max_results);
-  EXPECT_EQ(options.digit_grouping, 1u);
-  EXPECT_EQ(options.columns.count, 0);
-  EXPECT_EQ(options.instance[0], 0);
+  ASSERT_TRUE(save_settings_file(options));
+  EXPECT_EQ(fake::state().profile_writes, writes_of(golden::default_settings()));
 }
 
 TEST_F(SettingsTest, ValuesAreReadAsTheyWereWritten) {
@@ -142,7 +144,6 @@ TEST_F(SettingsTest, ValuesAreReadAsTheyWereWritten) {
       {"max_results", "0x10", &Options::max_results, 16},
       {"timeout", "2000ms", &Options::timeout, 2000},
       {"highlight", "yes", &Options::highlight, 0},
-      {"digit_grouping", "", &Options::digit_grouping, 1},  // empty: default kept
       {"offset", "4294967296", &Options::offset, 0},
   };
   for (const Case& c : cases) {
@@ -152,6 +153,18 @@ TEST_F(SettingsTest, ValuesAreReadAsTheyWereWritten) {
     load_settings_file(loaded);
     EXPECT_EQ(loaded.*c.field, c.expected) << c.key << "=" << c.value;
   }
+}
+
+// An empty value is no value: the default stands, the one a save writes.
+TEST_F(SettingsTest, AnEmptyValueKeepsTheDefault) {
+  put("digit_grouping", "");
+  put("size_format", "");
+  put("column_widths", "");
+  load_settings_file(options);
+  ASSERT_TRUE(save_settings_file(options));
+  EXPECT_EQ(saved("digit_grouping"), golden::default_setting("digit_grouping"));
+  EXPECT_EQ(saved("size_format"), golden::default_setting("size_format"));
+  EXPECT_EQ(saved("column_widths"), golden::default_setting("column_widths"));
 }
 
 TEST_F(SettingsTest, ColumnsLoadThroughAddColumn) {
@@ -178,10 +191,8 @@ TEST_F(SettingsTest, ColumnsLoadThroughAddColumn) {
 TEST_F(SettingsTest, WidthsAreClampedAndEmptyElementsKeepTheDefault) {
   put("column_widths", "250,,-5");
   load_settings_file(options);
-  EXPECT_EQ(options.column_widths[0], 200);
-  EXPECT_EQ(options.column_widths[1], 30);
-  EXPECT_EQ(options.column_widths[2], 0);
-  EXPECT_EQ(options.column_widths[3], 47);
+  ASSERT_TRUE(save_settings_file(options));
+  EXPECT_EQ(saved("column_widths"), default_list_with("column_widths", {{0, "200"}, {2, "0"}}));
 }
 
 TEST_F(SettingsTest, ColoursSetTheirFlagOnlyWhereGiven) {
@@ -228,7 +239,7 @@ TEST_F(SettingsTest, APathThatCannotBeBuiltIsNoFile) {
   ASSERT_EQ(settings_file_path(), "");
   fake::state().profiles[""]["QZ"]["sort"] = "5";
   load_settings_file(options);
-  EXPECT_EQ(options.sort, 1u);
+  EXPECT_EQ(options.sort, Options().sort);
   EXPECT_FALSE(save_settings_file(options));
   EXPECT_TRUE(fake::state().profile_writes.empty());
   EXPECT_TRUE(clear_settings_file());
@@ -240,7 +251,7 @@ TEST_F(SettingsTest, ClearingDeletesTheFile) {
   EXPECT_TRUE(clear_settings_file());
   EXPECT_EQ(fake::state().deleted_files, std::vector<std::string>{kIni});
   load_settings_file(options);
-  EXPECT_EQ(options.sort, 1u);
+  EXPECT_EQ(options.sort, Options().sort);
 }
 
 // A missing file is cleared already; one that cannot go is a failure.

@@ -9,6 +9,7 @@
 
 #include "app/run.h"
 #include "cmdline/switch_table.h"
+#include "exit_code.h"
 #include "fake_os.h"
 #include "model/fatal.h"
 #include "model/options.h"
@@ -44,12 +45,7 @@ class SwitchTableTest : public ::testing::Test {
   }
   // The exit code of a run that ends with a fatal error, 0 otherwise.
   std::uint32_t exit_code(const std::u16string& args) {
-    try {
-      apply(args);
-    } catch (const fake::ExitCalled& exit) {
-      return exit.code;
-    }
-    return 0;
+    return exit_code_of([&] { apply(args); }).value_or(0);
   }
   std::u16string search() {
     terminate_search_text(options);

@@ -294,17 +294,12 @@ TEST_F(SwitchTableTest, FatalErrorsWithAndWithoutHelp) {
 // new one is held to it too.
 std::vector<std::u16string> number_switches() {
   std::vector<std::u16string> found;
-  for (auto rows : {switches::search_syntax_rows, switches::output_format_rows,
-                    switches::matching_rows, switches::width_rows,
-                    switches::number_and_settings_rows, switches::color_rows, switches::column_rows,
-                    switches::sort_rows, switches::dir_sort_rows, switches::result_window_rows}) {
-    for (const switches::Row& row : rows()) {
-      if (row.parameter != switches::Parameter::NUMBER) continue;
-      for (const char16_t* pattern : row.patterns) {
-        if (pattern != nullptr) found.push_back(u"-" + std::u16string(pattern));
-      }
+  switches::for_each_row([&](const switches::Row& row) {
+    if (row.parameter != switches::Parameter::NUMBER) return;
+    for (const char16_t* pattern : row.patterns) {
+      if (pattern != nullptr) found.push_back(u"-" + std::u16string(pattern));
     }
-  }
+  });
   return found;
 }
 

@@ -1,3 +1,5 @@
+// The result lists: the two layouts, each value written as its request
+// bit's row says.
 #include "result_lists.h"
 
 namespace sim {
@@ -17,43 +19,48 @@ void put_text(Bytes& out, std::wstring_view text) {
   put_units(out, text);
 }
 
-void put_value(Bytes& out, std::uint32_t bit, const Hit& hit, const ListInput& in,
+// A number as wide as its row says.
+void put_number(Bytes& out, const RequestBit& row, std::uint64_t value) {
+  if (row.kind == ValueKind::U32) return put_u32(out, static_cast<std::uint32_t>(value));
+  put_u64(out, value);
+}
+
+void put_value(Bytes& out, const RequestBit& row, const Hit& hit, const ListInput& in,
                const std::wstring& name) {
   const Entry& e = *hit.entry;
   const bool in_path = (in.query->search_flags & MATCH_PATH) != 0;
-  switch (bit) {
-    case 0x1:
+  switch (row.rule) {
+    case ValueRule::NAME:
       return put_text(out, name);
-    case 0x2:
+    case ValueRule::PATH:
       return put_text(out, e.path);
-    case 0x4:
+    case ValueRule::FULL:
       return put_text(out, e.full);
-    case 0x8:
+    case ValueRule::EXTENSION:
       return put_text(out, e.extension);
-    case 0x10:
-      return put_u64(out, e.size);
-    case 0x20:
-      return put_u64(out, e.created);
-    case 0x40:
-      return put_u64(out, e.modified);
-    case 0x80:
-      return put_u64(out, e.accessed);
-    case 0x100:
-      return put_u32(out, e.attributes);
-    case 0x200:
-      return put_text(out, L"");  // no entry comes from a file list
-    case 0x400:
-      return put_u32(out, hit.run_count);
-    case 0x800:
-      return put_u64(out, e.date_run);
-    case 0x1000:
-      return put_u64(out, e.recently_changed);
-    // Without MATCH_PATH only the name was searched, so only it is marked.
-    case 0x2000:
+    case ValueRule::SIZE:
+      return put_number(out, row, e.size);
+    case ValueRule::CREATED:
+      return put_number(out, row, e.created);
+    case ValueRule::MODIFIED:
+      return put_number(out, row, e.modified);
+    case ValueRule::ACCESSED:
+      return put_number(out, row, e.accessed);
+    case ValueRule::ATTRIBUTES:
+      return put_number(out, row, e.attributes);
+    case ValueRule::FILE_LIST_FILENAME:
+      return put_text(out, L"");
+    case ValueRule::RUN_COUNT:
+      return put_number(out, row, hit.run_count);
+    case ValueRule::DATE_RUN:
+      return put_number(out, row, e.date_run);
+    case ValueRule::RECENTLY_CHANGED:
+      return put_number(out, row, e.recently_changed);
+    case ValueRule::HIGHLIGHTED_NAME:
       return put_text(out, highlight(*in.query, name));
-    case 0x4000:
+    case ValueRule::HIGHLIGHTED_PATH:
       return put_text(out, highlight(*in.query, e.path, in_path ? 0 : e.path.size()));
-    case 0x8000:
+    case ValueRule::HIGHLIGHTED_FULL:
       return put_text(out,
                       highlight(*in.query, e.full, in_path ? 0 : e.full.size() - e.name.size()));
   }
@@ -75,9 +82,8 @@ void put_units(Bytes& out, std::wstring_view text) {
 }
 
 void put_values(Bytes& out, const Hit& hit, const ListInput& in, const std::wstring& name) {
-  for (int shift = 0; shift < 32; ++shift) {
-    const std::uint32_t bit = 1u << shift;
-    if (in.request_flags & bit) put_value(out, bit, hit, in, name);
+  for (const RequestBit& row : request_bits) {
+    if (in.request_flags & row.bit) put_value(out, row, hit, in, name);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "matching.h"
+#include "request_bits.h"
 #include "search.h"
 
 namespace sim {
@@ -15,15 +16,6 @@ using Bytes = std::vector<unsigned char>;
 
 inline constexpr std::uint32_t ITEM_FOLDER = 0x1;
 inline constexpr std::uint32_t ITEM_NAME_ONLY = 0x2;  // version 1: an entry without a path
-
-inline constexpr std::uint32_t REQUEST_NAME = 0x1;
-inline constexpr std::uint32_t REQUEST_FILENAME = 0x4;
-// The request bits whose values put_value sends: a query's other bits are
-// left out of the list and of its flags. The encodings are this service's
-// own knowledge of the wire, not taken from qz.
-inline constexpr std::uint32_t REQUEST_KNOWN = 0xFFFF;
-// The text values among the request bits.
-inline constexpr std::uint32_t REQUEST_TEXTS = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0xE000;
 
 struct ListInput {
   const SearchResult* result;
@@ -42,7 +34,8 @@ Bytes build_list_v2(const ListInput& input);
 // name_offset, path_offset) at 28; each item's path and name after them.
 Bytes build_list_v1(const ListInput& input);
 
-// One item's data block: its values in ascending bit order of the request.
+// One item's data block: its values in ascending bit order of the request,
+// each as its row of request_bits says; bits without a row carry none.
 void put_values(Bytes& out, const Hit& hit, const ListInput& in, const std::wstring& name);
 // A version-1 item's texts: the path, then the name, each with its terminator.
 void put_units(Bytes& out, std::wstring_view text);

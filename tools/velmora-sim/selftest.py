@@ -14,6 +14,8 @@ import time
 import unittest
 import uuid
 
+from request_bits import BY_NAME, KNOWN, ROWS, bits
+
 BUILD_DIR = os.path.abspath(os.environ.get("SIM_BUILD_DIR", "build/windows"))
 SIM_EXE = os.path.join(BUILD_DIR, "velmora-sim.exe")
 CLIENT_EXE = os.path.join(BUILD_DIR, "velmora-sim-client.exe")
@@ -40,6 +42,13 @@ def units(text):
 def text_value(text):
     """A version-2 text: count, units, terminator."""
     return u32(len(text.encode("utf-16-le")) // 2) + units(text)
+
+
+def value_bytes(row, value):
+    """A version-2 value as the row's kind encodes it."""
+    if row.kind == "TEXT":
+        return text_value(value)
+    return u32(value) if row.kind == "U32" else u64(value)
 
 
 def hex_of(client_output):
@@ -95,7 +104,8 @@ class Service:
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         return done.stdout.decode("utf-8")
 
-    def names(self, text, search_flags=0, sort=1, offset=0, max_results=0xFFFFFFFF, flags=0x1):
+    def names(self, text, search_flags=0, sort=1, offset=0, max_results=0xFFFFFFFF,
+              flags=bits("name")):
         """The values of the decoded list, '|'-joined, and its total."""
         out = self.client("query2", search_flags, offset, max_results, flags, sort, text,
                           decode=True)
@@ -127,18 +137,52 @@ SMALL = [
     "D\t\tC:\t-\t7\t8\t9\t16\t0\t-\t-",
 ]
 
+# Every value of SMALL's a.txt, by the name of its request bit. The texts
+# marked for highlighting are unmarked: an empty search marks nothing.
+A_TXT = {
+    "name": "a.txt", "path": "D:\\x", "filename": "D:\\x\\a.txt", "extension": "txt",
+    "size": 5, "created": 100, "modified": 200, "accessed": 300, "attributes": 32,
+    "file_list_filename": "", "run_count": 3, "date_run": 400, "recently_changed": 500,
+    "highlighted_name": "a.txt", "highlighted_path": "D:\\x",
+    "highlighted_filename": "D:\\x\\a.txt",
+}
+
+
+def a_txt_block():
+    """a.txt's data block with a value for every request bit the table has."""
+    return b"".join(value_bytes(row, A_TXT[row.name]) for row in ROWS)
+
 
 class Layouts(SimCase):
+    def test_every_request_bit_of_the_table_carries_its_value_as_its_kind(self):
+        sim = Service(self, fixture=SMALL)
+        self.assertEqual(sorted(A_TXT), sorted(BY_NAME), "a value of a.txt for every bit")
+        # The first bit past the table's is dropped from the list and its flags.
+        unknown = 1 << KNOWN.bit_length()
+        got = hex_of(sim.client("query2", 0, 0, 1, KNOWN | unknown, 1, ""))
+        self.assertEqual(got, u32(3) + u32(1) + u32(0) + u32(KNOWN) + u32(1) + u32(0) + u32(28)
+                         + a_txt_block())
+        # The client names each value by its row, in bit order.
+        out = sim.client("query2", 0, 0, 1, KNOWN, 1, "", decode=True)
+        values = [line[1:].split("=", 1) for line in out.splitlines() if line.startswith(" ")]
+        self.assertEqual([name for name, _ in values], [row.name for row in ROWS])
+        self.assertEqual(values[0], ["name", "a.txt"])
+        for row in ROWS:
+            with self.subTest(bit=row.bit):
+                alone = hex_of(sim.client("query2", 0, 0, 1, row.bit, 1, ""))
+                self.assertEqual(alone[28:], value_bytes(row, A_TXT[row.name]), row.name)
+
     def test_version2_list_holds_the_requested_values_in_bit_order(self):
         sim = Service(self, fixture=SMALL)
         # Name, filename, size, attributes, run count; sorted by name: a.txt, C:, x.
-        got = hex_of(sim.client("query2", 0, 0, 0xFFFFFFFF, 0x515, 1, ""))
+        flags = bits("name", "filename", "size", "attributes", "run_count")
+        got = hex_of(sim.client("query2", 0, 0, 0xFFFFFFFF, flags, 1, ""))
         blocks = [
             text_value("a.txt") + text_value("D:\\x\\a.txt") + u64(5) + u32(32) + u32(3),
             text_value("C:") + text_value("C:") + u64(NO_VALUE) + u32(16) + u32(0),
             text_value("x") + text_value("D:\\x") + u64(NO_VALUE) + u32(16) + u32(0),
         ]
-        header = u32(3) + u32(3) + u32(0) + u32(0x515) + u32(1)
+        header = u32(3) + u32(3) + u32(0) + u32(flags) + u32(1)
         first = 20 + 3 * 8
         items = (u32(0) + u32(first) + u32(1) + u32(first + len(blocks[0])) + u32(1)
                  + u32(first + len(blocks[0]) + len(blocks[1])))
@@ -147,9 +191,10 @@ class Layouts(SimCase):
     def test_version2_offset_max_and_dates(self):
         sim = Service(self, fixture=SMALL)
         # Sort 13 (date modified ascending): x (2), C: (8), a.txt (200); offset 1, one item.
-        got = hex_of(sim.client("query2", 0, 1, 1, 0x18E0, 13, ""))
+        flags = bits("created", "modified", "accessed", "date_run", "recently_changed")
+        got = hex_of(sim.client("query2", 0, 1, 1, flags, 13, ""))
         block = u64(7) + u64(8) + u64(9) + u64(NO_VALUE) + u64(NO_VALUE)
-        self.assertEqual(got, u32(3) + u32(1) + u32(1) + u32(0x18E0) + u32(13)
+        self.assertEqual(got, u32(3) + u32(1) + u32(1) + u32(flags) + u32(13)
                          + u32(1) + u32(28) + block)
 
     def test_version1_list_has_paths_names_and_name_only_roots(self):
@@ -169,7 +214,7 @@ class Layouts(SimCase):
     def test_lists_hold_every_match_past_two_megabytes(self):
         names = ["%05d" % i + "n" * 145 for i in range(8000)]
         sim = Service(self, fixture=["F\tD:\\\t%s\t1\t1\t1\t1\t32\t0\t1\t1" % n for n in names])
-        out = sim.client("query2", 0, 0, 0xFFFFFFFF, 0x1, 1, "", decode=True)
+        out = sim.client("query2", 0, 0, 0xFFFFFFFF, bits("name"), 1, "", decode=True)
         # Header 20 bytes, then 8 + 4 + 300 + 2 bytes per item: 2.5 MB.
         self.assertIn("reply dwdata=1 cbdata=%d\ntotal=8000 count=8000 " % (20 + 8000 * 314), out)
         self.assertIn(" name=%s\n" % names[7999], out)
@@ -178,10 +223,11 @@ class Layouts(SimCase):
         epoch = 133500000000000000
         sim = Service(self, "--rows", "10000001")
         # Version 2, name, filename, size, date modified; the last two rows.
-        got = hex_of(sim.client("query2", 0, 9999999, 5, 0x55, 1, "ignored"))
+        flags = bits("name", "filename", "size", "modified")
+        got = hex_of(sim.client("query2", 0, 9999999, 5, flags, 1, "ignored"))
         blocks = [text_value(name) + text_value("C:\\q\\" + name) + u64(i) + u64(epoch + i * 10**7)
                   for i, name in ((9999999, "r9999999.txt"), (10000000, "r10000000.txt"))]
-        header = u32(10000001) + u32(2) + u32(9999999) + u32(0x55) + u32(1)
+        header = u32(10000001) + u32(2) + u32(9999999) + u32(flags) + u32(1)
         first = 20 + 2 * 8
         items = u32(0) + u32(first) + u32(0) + u32(first + len(blocks[0]))
         self.assertEqual(got, header + items + b"".join(blocks))
@@ -199,7 +245,7 @@ class Layouts(SimCase):
 
     def test_replies_carry_the_query_reply_id_and_are_counted_in_total(self):
         sim = Service(self)
-        out = sim.client("query2", 0, 0, 0, 0x1, 1, "notes", decode=True)
+        out = sim.client("query2", 0, 0, 0, bits("name"), 1, "notes", decode=True)
         self.assertIn("reply dwdata=1", out)
         self.assertIn("total=3 count=0", out)
         self.assertIn("reply dwdata=0", sim.client("query1", 0, 0, "notes"))
@@ -255,23 +301,24 @@ class Matching(SimCase):
         self.assertEqual(sim.names("ann", 0x4, max_results=0)[1], 17)
 
     HIGHLIGHTS = [
-        # text, search flags, request bit, first value
-        ("notes draft", 0, 0x2000, "*notes****draft*.txt"),
-        ("s*d", 0, 0x2000, "note*s**d*raft.txt"),
-        ("song o", 0, 0x2000, "*song* *o*ne.mp3"),
-        ("cafe", 0, 0x8000, "C:\\Users\\ann\\Documents\\*café*.txt"),
-        ("c regex:^caf", 0, 0x8000, "C:\\Users\\ann\\Documents\\*c*afé.txt"),
-        ("c regex:^caf", 0, 0x4000, "C:\\Users\\ann\\Documents"),
-        ("c regex:caf", 0x4, 0x8000, "*C*:\\Users\\ann\\Do*c*uments\\*c*afé.txt"),
-        ("ann", 0x4, 0x4000, "C:\\Users"),
-        ("ann regex:ann$", 0x4, 0x8000, "C:\\Users\\*ann*"),
+        # text, search flags, value asked, first value
+        ("notes draft", 0, "highlighted_name", "*notes****draft*.txt"),
+        ("s*d", 0, "highlighted_name", "note*s**d*raft.txt"),
+        ("song o", 0, "highlighted_name", "*song* *o*ne.mp3"),
+        ("cafe", 0, "highlighted_filename", "C:\\Users\\ann\\Documents\\*café*.txt"),
+        ("c regex:^caf", 0, "highlighted_filename", "C:\\Users\\ann\\Documents\\*c*afé.txt"),
+        ("c regex:^caf", 0, "highlighted_path", "C:\\Users\\ann\\Documents"),
+        ("c regex:caf", 0x4, "highlighted_filename", "*C*:\\Users\\ann\\Do*c*uments\\*c*afé.txt"),
+        ("ann", 0x4, "highlighted_path", "C:\\Users"),
+        ("ann regex:ann$", 0x4, "highlighted_filename", "C:\\Users\\*ann*"),
     ]
 
     def test_highlighted_values_mark_what_the_plain_terms_matched(self):
         sim = Service(self)
-        for text, flags, bit, expected in self.HIGHLIGHTS:
-            with self.subTest(text=text, bit=bit):
-                self.assertEqual(sim.names(text, flags, max_results=1, flags=bit)[0], expected)
+        for text, flags, value, expected in self.HIGHLIGHTS:
+            with self.subTest(text=text, value=value):
+                self.assertEqual(sim.names(text, flags, max_results=1, flags=bits(value))[0],
+                                 expected)
 
 
 class Sorting(SimCase):
@@ -301,7 +348,7 @@ class Sorting(SimCase):
 
     def test_ties_go_by_full_path_and_descending_run_count(self):
         sim = Service(self)
-        self.assertEqual(sim.names("notes.txt", flags=0x4)[0],
+        self.assertEqual(sim.names("notes.txt", flags=bits("filename"))[0],
                          "C:\\Users\\ann\\Documents\\notes.txt|D:\\backup\\notes.txt")
         self.assertEqual(sim.names("file:", sort=20, max_results=4)[0],
                          "notepad.exe|Song Two.MP3|song one.mp3|main.cpp")
@@ -325,7 +372,7 @@ class RunCounts(SimCase):
         self.assertEqual(sim.client("set-run-count", self.PARTY, 9), "result=9\n")
         self.assertEqual(sim.client("inc-run-count", self.PARTY), "result=10\n")
         self.assertEqual(sim.client("inc-run-count", "x"), "result=1\n")
-        self.assertEqual(sim.names("party", flags=0x400)[0], "10")
+        self.assertEqual(sim.names("party", flags=bits("run_count"))[0], "10")
         with open(os.path.join(self.folder, "counts.txt"), encoding="utf-8") as f:
             self.assertEqual(f.read(), "10\t%s\n1\tx\n" % self.PARTY)
         sim.stop()
@@ -443,7 +490,7 @@ class Logging(SimCase):
 
 
 class Malformed(SimCase):
-    def broken(self, kind, version=2, flags=0x15):
+    def broken(self, kind, version=2, flags=bits("name", "filename", "size")):
         sim = Service(self, "--malformed", kind, fixture=SMALL)
         if version == 2:
             out = sim.client("query2", 0, 0, 0xFFFFFFFF, flags, 1, "")
@@ -484,24 +531,23 @@ class Malformed(SimCase):
         self.assertEqual([self.item(data, 2, i, 4) for i in range(3)], [0, 8, 16])
 
     def test_text_kinds_end_in_a_text(self):
-        data = self.broken("v2-no-terminator", flags=0x15)  # size is dropped: texts only
-        self.assertEqual(struct.unpack_from("<I", data, 12)[0], 0x5)
+        # The size is dropped: texts only.
+        data = self.broken("v2-no-terminator", flags=bits("name", "filename", "size"))
+        self.assertEqual(struct.unpack_from("<I", data, 12)[0], bits("name", "filename"))
         self.assertEqual(data[-8:], "D:\\x".encode("utf-16-le"))
-        data = self.broken("v2-text-past-end", flags=0x10)  # no text asked: the filename
+        data = self.broken("v2-text-past-end", flags=bits("size"))  # no text asked: the filename
         last = self.item(data, 2, 2, 4)
         length = struct.unpack_from("<I", data, last)[0]
         self.assertEqual(last + 4 + 2 * length, len(data) + 2 * 4)
 
     def test_all_flags_and_long_text(self):
-        data = self.broken("all-flags", flags=0x1)
+        data = self.broken("all-flags", flags=bits("name"))
         self.assertEqual(struct.unpack_from("<I", data, 12)[0], 0xFFFFFFFF)
+        # Sorted by name, a.txt first: a value for every bit of the table.
         first, second = self.item(data, 2, 0, 4), self.item(data, 2, 1, 4)
-        # 8 texts, 6 64-bit values, 2 32-bit values for a.txt.
-        names = ["a.txt", "D:\\x", "D:\\x\\a.txt", "txt", "", "a.txt", "D:\\x", "D:\\x\\a.txt"]
-        texts = sum(len(text_value(t)) for t in names)
-        self.assertEqual(second - first, texts + 6 * 8 + 2 * 4)
-        data = self.broken("long-text", flags=0x4)
-        self.assertEqual(struct.unpack_from("<I", data, 12)[0], 0x5)
+        self.assertEqual(data[first:second], a_txt_block())
+        data = self.broken("long-text", flags=bits("filename"))
+        self.assertEqual(struct.unpack_from("<I", data, 12)[0], bits("name", "filename"))
         self.assertEqual(struct.unpack_from("<I", data, self.item(data, 2, 0, 4))[0], 100000)
         data = self.broken("long-text", 1)
         name_at = self.item(data, 1, 0, 4)
@@ -520,14 +566,15 @@ class Folder(SimCase):
             f.write(b"1")
         sim = Service(self, "--folder", win_path(tree) + "\\")
         root = win_path(tree)
-        self.assertEqual(sim.names("", flags=0x4, sort=3)[0], "|".join(
+        self.assertEqual(sim.names("", flags=bits("filename"), sort=3)[0], "|".join(
             [root + "\\sub", root + "\\sub\\deeper", root + "\\sub\\deeper\\leaf.txt",
              root + "\\top.bin", root + "\\Übersicht.txt"]))
-        out = sim.client("query2", 0, 0, 5, 0x1D10, 1, "leaf", decode=True)
+        flags = bits("size", "attributes", "run_count", "date_run", "recently_changed")
+        out = sim.client("query2", 0, 0, 5, flags, 1, "leaf", decode=True)
         self.assertIn(" size=5\n", out)
         self.assertIn(" run_count=0\n date_run=-\n recently_changed=-\n", out)
         self.assertIn("item 0 flags=0", out)
-        self.assertIn("item 0 flags=1", sim.client("query2", 0, 0, 5, 0x10, 1, "deeper",
+        self.assertIn("item 0 flags=1", sim.client("query2", 0, 0, 5, bits("size"), 1, "deeper",
                                                    decode=True))
 
 

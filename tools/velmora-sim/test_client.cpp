@@ -12,9 +12,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "request_bits.h"
 
 namespace {
 
@@ -96,44 +97,30 @@ void print_hex(const Reader& r) {
   }
 }
 
-// The values by request bit, in bit order.
-const char* const kValueNames[] = {"name",
-                                   "path",
-                                   "filename",
-                                   "extension",
-                                   "size",
-                                   "created",
-                                   "modified",
-                                   "accessed",
-                                   "attributes",
-                                   "file_list_filename",
-                                   "run_count",
-                                   "date_run",
-                                   "recently_changed",
-                                   "highlighted_name",
-                                   "highlighted_path",
-                                   "highlighted_filename"};
-
-// One value of a version-2 block; false when it does not fit.
-bool print_value(const Reader& r, std::uint32_t bit, std::size_t& at) {
-  int index = 0;
-  while ((1u << index) != bit) ++index;
-  std::string line = std::string(" ") + kValueNames[index] + "=";
+// One value of a version-2 block, read and named as its row of the
+// service's request bits says; false when it does not fit.
+bool print_value(const Reader& r, const sim::RequestBit& row, std::size_t& at) {
+  std::string line = std::string(" ") + row.name + "=";
   std::uint32_t v32 = 0;
   std::uint64_t v64 = 0;
-  if (bit & (0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0xE000)) {
-    std::wstring t;
-    if (!r.u32(at, v32) || !r.text(at + 4, t) || t.size() != v32) return false;
-    line += utf8(t);
-    at += 4 + 2 * std::size_t{v32} + 2;
-  } else if (bit & (0x100 | 0x400)) {
-    if (!r.u32(at, v32)) return false;
-    line += std::to_string(v32);
-    at += 4;
-  } else {
-    if (!r.u64(at, v64)) return false;
-    line += v64 == ~0ull ? std::string("-") : std::to_string(v64);
-    at += 8;
+  switch (row.kind) {
+    case sim::ValueKind::TEXT: {
+      std::wstring t;
+      if (!r.u32(at, v32) || !r.text(at + 4, t) || t.size() != v32) return false;
+      line += utf8(t);
+      at += 4 + 2 * std::size_t{v32} + 2;
+      break;
+    }
+    case sim::ValueKind::U32:
+      if (!r.u32(at, v32)) return false;
+      line += std::to_string(v32);
+      at += 4;
+      break;
+    case sim::ValueKind::U64:
+      if (!r.u64(at, v64)) return false;
+      line += v64 == ~0ull ? std::string("-") : std::to_string(v64);
+      at += 8;
+      break;
   }
   out(line + "\n");
   return true;
@@ -151,15 +138,16 @@ void decode_v2(const Reader& r) {
     }
     out("item " + std::to_string(i) + " flags=" + std::to_string(item_flags) + "\n");
     std::size_t at = offset;
-    for (std::size_t shift = 0; shift < 32; ++shift) {
+    for (int shift = 0; shift < 32; ++shift) {
       const std::uint32_t bit = 1u << shift;
       if ((flags & bit) == 0) continue;
-      // A value of a bit named nowhere here cannot be stepped over.
-      if (shift >= std::size(kValueNames)) {
+      // A value of a bit that has no row cannot be stepped over.
+      const sim::RequestBit* row = sim::find_request_bit(bit);
+      if (row == nullptr) {
         out(" bit " + std::to_string(shift) + " unknown\n");
         break;
       }
-      if (!print_value(r, bit, at)) {
+      if (!print_value(r, *row, at)) {
         out(" value outside\n");
         break;
       }
