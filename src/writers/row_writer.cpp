@@ -189,38 +189,35 @@ bool any_highlighted(const ColumnList& columns) {
   return false;
 }
 
-void write_one_row(const RowContext& row, Output& out, std::uint32_t index, bool try_bytes) {
-  if (row.format().exported) {
-    write_export_row(row, out, index);
-    return;
-  }
+// Where a run of rows goes, chosen once for the run: console rows (to the
+// console, or as text or bytes to redirected output) or export rows.
+struct RowOutput {
+  void (*write_row)(const RowContext& row, Output& out, std::uint32_t index, bool try_bytes);
+  // Room for rows formatted apart from their writing: bytes into
+  // redirected output or an export file's buffer. Empty when rows cannot go
+  // that way.
+  ByteRoom (*room)(Output& out, bool try_bytes);
+  // A row as plain bytes on a worker: false when it must be written in its
+  // place by the writing thread.
+  bool (*format_bytes)(const RowContext& row, std::uint32_t index, ByteRoom room,
+                       std::size_t& size);
+  void (*put_bytes)(Output& out, const char* bytes, std::size_t size);
+};
+
+void write_console_row_out(const RowContext& row, Output& out, std::uint32_t index,
+                           bool try_bytes) {
   if (try_bytes && write_console_row_as_bytes(row, out.console, index)) return;
   PrimitiveSink sink{row.options, out.console};
   write_console_row(row, sink, index);
 }
 
-// Rows can be formatted apart from their writing when they go as bytes into
-// redirected output or an export file's buffer.
-bool rows_go_as_bytes(const RowContext& row, Output& out, bool try_bytes) {
-  if (row.format().exported) {
-    return export_room(out.exporter).begin != nullptr;
-  }
-  return try_bytes && redirected_room(out.console).begin != nullptr;
+ByteRoom console_bytes_room(Output& out, bool try_bytes) {
+  return try_bytes ? redirected_room(out.console) : ByteRoom{};
 }
 
-// A worker's own state: its dates memo (the date order already known, the
-// zone cache allocated) and a scratch text it never needs.
-struct WorkerState {
-  DateMemo dates;
-  std::u16string scratch;
-};
-
-// A row on a worker: plain bytes, and never a text that must be copied.
-bool format_on_worker(const RowContext& row, std::uint32_t index, ByteRoom room,
-                      std::size_t& size) {
-  if (row.format().exported) {
-    return export_row_as_bytes(row, index, room, size);
-  }
+// Never a text that must be copied: the worker has no scratch of its own.
+bool format_console_bytes(const RowContext& row, std::uint32_t index, ByteRoom room,
+                          std::size_t& size) {
   ItemValues values;
   locate_values(row.list, index, values);
   if (texts_need_copies(values)) return false;
@@ -231,19 +228,42 @@ bool format_on_worker(const RowContext& row, std::uint32_t index, ByteRoom room,
   return true;
 }
 
-void put_bytes(const RowContext& row, Output& out, const char* bytes, std::size_t size) {
-  if (row.format().exported) {
-    export_write_bytes(out.exporter, bytes, size);
-  } else {
-    write_redirected_bytes(out.console, bytes, size);
-  }
+void put_console_bytes(Output& out, const char* bytes, std::size_t size) {
+  write_redirected_bytes(out.console, bytes, size);
 }
 
-bool write_rows_on_workers(const RowContext& row, Output& out, std::uint32_t first,
-                           std::uint32_t count, bool try_bytes, std::uint32_t& written) {
+void write_export_row_out(const RowContext& row, Output& out, std::uint32_t index, bool) {
+  write_export_row(row, out, index);
+}
+
+ByteRoom export_bytes_room(Output& out, bool) { return export_room(out.exporter); }
+
+void put_export_bytes(Output& out, const char* bytes, std::size_t size) {
+  export_write_bytes(out.exporter, bytes, size);
+}
+
+constexpr RowOutput CONSOLE_ROWS{write_console_row_out, console_bytes_room, format_console_bytes,
+                                 put_console_bytes};
+constexpr RowOutput EXPORT_ROWS{write_export_row_out, export_bytes_room, export_row_as_bytes,
+                                put_export_bytes};
+
+const RowOutput& row_output(const RowContext& row) {
+  return row.format().exported ? EXPORT_ROWS : CONSOLE_ROWS;
+}
+
+// A worker's own state: its dates memo (the date order already known, the
+// zone cache allocated) and a scratch text it never needs.
+struct WorkerState {
+  DateMemo dates;
+  std::u16string scratch;
+};
+
+bool write_rows_on_workers(const RowContext& row, const RowOutput& target, Output& out,
+                           std::uint32_t first, std::uint32_t count, bool try_bytes,
+                           std::uint32_t& written) {
   const Options& options = row.options;
   const int workers = row_workers_for(count, options.row_workers);
-  if (workers == 0 || !rows_go_as_bytes(row, out, try_bytes)) return false;
+  if (workers == 0 || target.room(out, try_bytes).begin == nullptr) return false;
   // The date order is asked here once, so that no worker asks it again.
   const bool dated = row.format().locale_dates && shows_dates(options);
   if (dated) learn_date_order(options, out.dates);
@@ -253,13 +273,13 @@ bool write_rows_on_workers(const RowContext& row, Output& out, std::uint32_t fir
     worker.dates.order = out.dates.order;
     if (dated) reserve_zone_cache(worker.dates.zones);
     const RowContext own{options, row.list, row.console, worker.dates, worker.scratch};
-    formats.push_back([own](std::uint32_t index, ByteRoom room, std::size_t& size) {
-      return format_on_worker(own, index, room, size);
+    formats.push_back([own, &target](std::uint32_t index, ByteRoom room, std::size_t& size) {
+      return target.format_bytes(own, index, room, size);
     });
   }
   const BlockOutput output{
-      [&](const char* bytes, std::size_t size) { put_bytes(row, out, bytes, size); },
-      [&](std::uint32_t index) { write_one_row(row, out, index, try_bytes); },
+      [&](const char* bytes, std::size_t size) { target.put_bytes(out, bytes, size); },
+      [&](std::uint32_t index) { target.write_row(row, out, index, try_bytes); },
       [&] { return out.console.redirected.closed; }};
   return write_in_blocks(first, count, formats, [&](const RowBlock& block) {
     const bool more = write_block(block, output);
@@ -286,12 +306,13 @@ std::uint32_t write_rows(const Options& options, Output& out, const ResultListV2
   // Highlighted rows switch attributes between their pieces.
   const bool try_bytes = !any_highlighted(options.columns);
   if (out.console.redirected.closed) return 0;
+  const RowOutput& target = row_output(row);
   std::uint32_t written = 0;
-  if (write_rows_on_workers(row, out, first, count, try_bytes, written)) return written;
+  if (write_rows_on_workers(row, target, out, first, count, try_bytes, written)) return written;
   for (std::uint32_t index = first; index < first + count; ++index) {
     // Once the reader of redirected output has gone, the rest is not formatted.
     if (out.console.redirected.closed) break;
-    write_one_row(row, out, index, try_bytes);
+    target.write_row(row, out, index, try_bytes);
     ++written;
   }
   return written;
