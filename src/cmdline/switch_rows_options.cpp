@@ -162,6 +162,7 @@ const Row kResultWindow[] = {
     {{u"time-out"}, P::NUMBER, store_number<&Options::timeout>},
     {{u"no-time-out"}, P::NONE, set<&Options::timeout, 0>},
     {{u"reply-time-out"}, P::NUMBER, store_number<&Options::reply_timeout>},
+    {{u"no-reply-time-out"}, P::NONE, set<&Options::reply_timeout, 0>},
     {{u"ad"}, P::NONE, filter, 1},
     {{u"a-d"}, P::NONE, filter, 0},
     {{u"get-result-count"}, P::NONE, set<&Options::get_result_count, 1>},

@@ -93,6 +93,10 @@ TEST_F(SwitchTableTest, OptionSwitchesSetTheirField) {
       {u"/reply-time-out 9 -timeout 50", FIELD(reply_timeout), 9},
       {u"-timeout 50 -reply-timeout 9", FIELD(timeout), 50},
       {u"-reply-timeout 9 -notimeout", FIELD(reply_timeout), 9},
+      {u"-reply-timeout 1000 -no-reply-timeout", FIELD(reply_timeout), 0},
+      {u"-replytimeout 9 /noreplytimeout", FIELD(reply_timeout), 0},
+      {u"-no-reply-time-out -reply-timeout 7", FIELD(reply_timeout), 7},
+      {u"-timeout 50 -no-reply-timeout", FIELD(timeout), 50},
       {u"-get-result-count", FIELD(get_result_count), 1},
       // Parameters lose their quotes.
       {u"-n \"12\"", FIELD(max_results), 12},
