@@ -58,8 +58,7 @@ void print_result_list_v1(ReplyTarget& target, const std::byte* data, std::uint3
 
 bool begin_handling(std::atomic<ReplyStage>& stage) {
   ReplyStage seen = ReplyStage::WAITING;
-  return stage.compare_exchange_strong(seen, ReplyStage::HANDLING) ||
-         seen == ReplyStage::HANDLING;
+  return stage.compare_exchange_strong(seen, ReplyStage::HANDLING) || seen == ReplyStage::HANDLING;
 }
 
 bool begin_ending(std::atomic<ReplyStage>& stage) {

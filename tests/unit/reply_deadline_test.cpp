@@ -34,8 +34,8 @@ TEST_F(Deadline, FiresAtTheDeadlineAndNotBefore) {
     std::uint32_t bound;
     std::uint32_t start;
   };
-  for (const Case c : {Case{3000, 1000}, Case{1, 1000}, Case{600, 0xFFFFFF00u},
-                       Case{0xFFFFFFFEu, 5}}) {
+  for (const Case c :
+       {Case{3000, 1000}, Case{1, 1000}, Case{600, 0xFFFFFF00u}, Case{0xFFFFFFFEu, 5}}) {
     SCOPED_TRACE(testing::Message() << c.bound << " ms from " << c.start);
     fake::reset();
     stage = ReplyStage::WAITING;
