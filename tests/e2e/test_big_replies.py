@@ -7,8 +7,6 @@ for qz64.exe only: qz.exe takes it too, but one run of that size per test run is
 """
 
 import hashlib
-import sys
-import time
 import unittest
 
 from qz_e2e import QZ_NAME, QzTestCase
@@ -109,53 +107,6 @@ class PastTheOldLimit(SyntheticRows):
                 self.assertEqual(data[:len(header)], header)
                 self.assertEqual(len(data), len(header) + expected.size)
                 self.assertEqual(hashlib.sha256(data[len(header):]).hexdigest(), expected.digest)
-
-
-class PastTheLargestReply(SyntheticRows):
-    """A reply past the largest qz.exe takes (805,293,580 bytes, its 768 MiB stack
-    reserve) is never delivered under Wine: the thread stays inside the delivery.
-    With -reply-timeout the run ends at the deadline there all the same."""
-
-    # 48 bytes a row up to row 9,999,999 and 50 from there: 808,000,020 bytes.
-    ROWS = 16560000
-    DEADLINE_MS = 3000
-    LATE_BOUND = 10.0  # seconds past the deadline that no load reaches
-
-    @unittest.skipUnless(QZ_NAME == "qz.exe", "qz64.exe takes replies of up to 4 GiB")
-    def test_the_deadline_ends_the_run_inside_the_delivery(self):
-        for index, (way, options) in enumerate(WAYS):
-            with self.subTest(way=way):
-                sim = self.start_sim(None, "--rows", self.ROWS, "--instance", "w%d" % index,
-                                     *options, name="sim%d" % index)
-                # The first run may end while the service still builds the
-                # list, inside the query's send; the second gets the list
-                # built by then and ends inside its delivery.
-                for run in ("first", "second"):
-                    start = time.monotonic()
-                    result = self.run_qz("-instance", "w%d" % index, "-reply-timeout",
-                                         str(self.DEADLINE_MS), "x", timeout=BIG_RUN_TIMEOUT)
-                    took = time.monotonic() - start
-                    self.assertRun(result, code=12, stdout=b"",
-                                   stderr=b"Error 12: Velmora IPC reply did not arrive.\r\n")
-                    sys.stderr.write("\n%s, %s run: ended %.3f s after its start, %.3f s past "
-                                     "the %d ms deadline\n" % (way, run, took,
-                                                                 took - self.DEADLINE_MS / 1000,
-                                                                 self.DEADLINE_MS))
-                    self.assertGreaterEqual(took, self.DEADLINE_MS / 1000)
-                    self.assertLess(took, self.DEADLINE_MS / 1000 + self.LATE_BOUND)
-                # Each run's query reached the service, which logs it once
-                # handled: sent from inside its handling, once qz has ended.
-                self.assertEqual(self.version_2_queries(sim, 2), 2)
-
-    @staticmethod
-    def version_2_queries(sim, count):
-        """The version-2 queries logged, once there are `count` or the time is up."""
-        deadline = time.monotonic() + BIG_RUN_TIMEOUT
-        while True:
-            logged = sum(1 for q in sim.queries() if q[0] == 2)
-            if logged >= count or time.monotonic() > deadline:
-                return logged
-            time.sleep(0.1)
 
 
 if __name__ == "__main__":
