@@ -136,7 +136,7 @@ int run() {
   if (read_command_line(options, state, line, run_count) == Next::FINALISE &&
       finalise(options, state.out)) {
     connect_and_query(options, state.service);
-    run_message_loop(options, state.service);
+    run_message_loop(state.service);
     asked = true;
   }
   clean_up(options, state, line, run_count);

@@ -326,6 +326,7 @@ const Row kResultWindow[] = {
       u"-reply-timeout <milliseconds>\n"
       u"\tTimeout after the specified number of milliseconds to wait for\n"
       u"\tthe reply to a query."}},
+    {{u"no-reply-time-out"}, P::NONE, set<&Options::reply_timeout, 0>, UNLISTED},
     {{u"ad"}, P::NONE, filter, {H::FOLDERS, u"/ad\n\tFolders only."}, 1},
     {{u"a-d"}, P::NONE, filter, {H::FILES, u"/a-d\n\tFiles only."}, 0},
     {{u"get-result-count"},

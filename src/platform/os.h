@@ -169,6 +169,10 @@ void monitor_leave(Monitor& monitor);     // ReleaseSRWLockExclusive
 // Leaves, waits to be woken, and enters again (SleepConditionVariableSRW);
 // it may also return unwoken.
 void monitor_wait(Monitor& monitor);
+// As monitor_wait, but it returns after about `timeout_ms` milliseconds
+// unwoken (SleepConditionVariableSRW with the bound); it may also return
+// sooner.
+void monitor_wait_for(Monitor& monitor, std::uint32_t timeout_ms);
 void monitor_wake_all(Monitor& monitor);  // WakeAllConditionVariable
 
 // ---- windows and messages --------------------------------------------------

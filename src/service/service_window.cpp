@@ -2,7 +2,6 @@
 // service, waiting for it to be ready, sending the query, the message loop.
 #include "service/service_window.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -73,25 +72,56 @@ void send_field_probes(Options& options, const ServiceLink& link) {
 
 bool reply_handled(const ServiceLink& link) { return link.reply != nullptr && link.reply->handled; }
 
+// Once the watchdog has ended the wait, this thread writes and sends
+// nothing more: it waits for the end.
+void stop_if_ended(ServiceLink& link) {
+  if (link.reply != nullptr && link.reply->stage.load() == ReplyStage::ENDING) {
+    link.deadline.wait_for_end();
+  }
+}
+
+// An error of the wait ends the run, unless the watchdog has ended it
+// first; an error found while a list is handled is that list's.
+[[noreturn]] void end_wait(ServiceLink& link, FatalError code) {
+  if (link.reply != nullptr && !begin_ending(link.reply->stage)) stop_if_ended(link);
+  fatal_exit(code);
+}
+
 // The service may send its list from inside the query's handling and end
 // before the send returns: a list handled by then answers the query,
 // whatever the send says, and no other query follows.
 bool answered(const ServiceLink& link, int sent) { return sent == 1 || reply_handled(link); }
 
-bool send_query(const Options& options, const ServiceLink& link) {
+bool send_query(const Options& options, ServiceLink& link) {
   if ((options.ipc_versions & 2) != 0 && answered(link, send_query_v2(options, link))) {
     return true;
   }
+  stop_if_ended(link);
   return (options.ipc_versions & 1) != 0 && answered(link, send_query_v1(options, link));
 }
 
-// The longest the next wait for the reply may last; 0 once its deadline has
-// passed. Unsigned arithmetic keeps a wrap of the tick count harmless.
-std::uint32_t next_reply_wait(std::uint32_t deadline_ms, std::uint32_t start) {
-  if (deadline_ms == 0) return REPLY_POLL_MS;
-  const std::uint32_t elapsed = os::tick_count() - start;
-  if (elapsed >= deadline_ms) return 0;
-  return std::min(deadline_ms - elapsed, REPLY_POLL_MS);
+// The service's reply is a sent message, handled inside the peek; a window
+// found gone after a peek that found nothing has left without replying. A
+// failed retrieval ends the wait too: it is an error only while no list was
+// handled.
+void wait_for_reply(ServiceLink& link) {
+  for (;;) {
+    if (!os::peek_message()) {
+      if (reply_handled(link)) return;
+      stop_if_ended(link);
+      if (!os::window_exists(link.service_window)) end_wait(link, ERROR_SERVICE_CLOSED);
+      const std::uint32_t wait = link.deadline.next_wait(REPLY_POLL_MS);
+      if (wait == 0) end_wait(link, ERROR_NO_REPLY);
+      os::wait_message(wait);
+      continue;
+    }
+    const int result = os::get_and_dispatch_message();
+    if (result == 0) return;
+    if (result < 0) {
+      if (!reply_handled(link)) end_wait(link, ERROR_NO_REPLY);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -137,7 +167,7 @@ void connect_and_query(Options& options, ServiceLink& link) {
   for (;;) {
     link.service_window = find_service_window(options);
     if (link.service_window == 0) {
-      if (time.remaining == 0) fatal_exit(ERROR_WINDOW_NOT_FOUND);
+      if (time.remaining == 0) end_wait(link, ERROR_WINDOW_NOT_FOUND);
       pause_and_charge(time);
       continue;
     }
@@ -151,34 +181,21 @@ void connect_and_query(Options& options, ServiceLink& link) {
       if (format_info(options.output_format).vfl_probes) send_field_probes(options, link);
       probes_done = true;
     }
+    arm_reply_deadline(options, link);
     if (send_query(options, link)) return;
-    if (time.remaining == 0) fatal_exit(ERROR_SEND_IPC);
+    stop_if_ended(link);
+    if (time.remaining == 0) end_wait(link, ERROR_SEND_IPC);
     pause_and_charge(time);
   }
 }
 
-// The service's reply is a sent message, handled inside the peek; a window
-// found gone after a peek that found nothing has left without replying. A
-// failed retrieval ends the wait too: it is an error only while no list was
-// handled.
-void run_message_loop(const Options& options, const ServiceLink& link) {
-  const std::uint32_t start = os::tick_count();
-  for (;;) {
-    if (!os::peek_message()) {
-      if (reply_handled(link)) return;
-      if (!os::window_exists(link.service_window)) fatal_exit(ERROR_SERVICE_CLOSED);
-      const std::uint32_t wait = next_reply_wait(options.reply_timeout, start);
-      if (wait == 0) fatal_exit(ERROR_NO_REPLY);
-      os::wait_message(wait);
-      continue;
-    }
-    const int result = os::get_and_dispatch_message();
-    if (result == 0) return;
-    if (result < 0) {
-      if (!reply_handled(link)) fatal_exit(ERROR_NO_REPLY);
-      return;
-    }
-  }
+void arm_reply_deadline(const Options& options, ServiceLink& link) {
+  if (link.reply != nullptr) link.deadline.arm(link.reply->stage, options.reply_timeout);
+}
+
+void run_message_loop(ServiceLink& link) {
+  wait_for_reply(link);
+  link.deadline.disarm();
 }
 
 }  // namespace qz

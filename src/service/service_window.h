@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/os.h"
+#include "service/reply_deadline.h"
 
 namespace qz {
 
@@ -17,8 +18,10 @@ struct ServiceLink {
   os::WindowHandle reply_window = 0;
   os::Handle user32_module = 0;
   // Where the replies go, once the reply window exists: it says whether a
-  // result list was handled.
-  const ReplyTarget* reply = nullptr;
+  // result list was handled, and how the wait for it ends.
+  ReplyTarget* reply = nullptr;
+  // The bound on the wait for the reply, from the query's first send.
+  ReplyDeadline deadline;
 };
 
 // Registers "IPCTEST" if needed, creates the hidden window and opens it for
@@ -26,16 +29,20 @@ struct ServiceLink {
 // and 2.
 os::WindowHandle create_reply_window(ServiceLink& link, ReplyTarget& target);
 os::WindowHandle find_service_window(const Options& options);
-// Returns once a query was accepted; fatal errors 7 and 8 otherwise.
+// Returns once a query was accepted; fatal errors 7 and 8 otherwise. The
+// reply's deadline is armed as the query is first sent.
 void connect_and_query(Options& options, ServiceLink& link);
+// Arms the reply's deadline, options.reply_timeout milliseconds from now
+// (0: no bound), unless it is armed already.
+void arm_reply_deadline(const Options& options, ServiceLink& link);
 // One query to the service window found: 1 when the service returned
 // exactly 1, else 0.
 int send_query_v1(const Options& options, const ServiceLink& link);
 int send_query_v2(const Options& options, const ServiceLink& link);
-// Until the reply has been handled. Called as soon as the query was
-// accepted: options.reply_timeout milliseconds from then (0: no bound) the
-// wait ends with fatal error 12, as does a failed message retrieval before
-// any reply; fatal error 11 when the service window goes away before it.
-void run_message_loop(const Options& options, const ServiceLink& link);
+// Until the reply has been handled; then the deadline is disarmed. A
+// failed message retrieval before any reply is fatal error 12; the service
+// window gone before it, fatal error 11. At the deadline, unless a list
+// began to be handled, the watchdog ends the run with fatal error 12.
+void run_message_loop(ServiceLink& link);
 
 }  // namespace qz

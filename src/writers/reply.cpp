@@ -60,14 +60,26 @@ void print_result_list_v1(ReplyTarget& target, const std::byte* data, std::uint3
 
 }  // namespace
 
+bool begin_handling(std::atomic<ReplyStage>& stage) {
+  ReplyStage seen = ReplyStage::WAITING;
+  return stage.compare_exchange_strong(seen, ReplyStage::HANDLING) || seen == ReplyStage::HANDLING;
+}
+
+bool begin_ending(std::atomic<ReplyStage>& stage) {
+  ReplyStage seen = ReplyStage::WAITING;
+  return stage.compare_exchange_strong(seen, ReplyStage::ENDING);
+}
+
+// A list that comes once the wait has ended with an error is taken and
+// not written: the run is ending without it.
 bool reply_window_proc(void* context, const os::CopyData& message) {
   ReplyTarget& target = *static_cast<ReplyTarget*>(context);
   switch (message.code) {
     case REPLY_LIST_V1:
-      print_result_list_v1(target, message.data, message.size);
+      if (begin_handling(target.stage)) print_result_list_v1(target, message.data, message.size);
       return true;
     case REPLY_LIST_V2:
-      handle_list_v2(target, message);
+      if (begin_handling(target.stage)) handle_list_v2(target, message);
       return true;
     default:
       return false;

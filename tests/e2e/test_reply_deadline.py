@@ -2,9 +2,10 @@
 
 # ctest: the stand-in's bitness matters
 
+import sys
 import time
 
-from qz_e2e import QzTestCase, entry
+from qz_e2e import QZ_NAME, QzTestCase, entry
 
 FIXTURE = [entry("C:\\data", "abc.txt"), entry("C:\\data", "abd.txt")]
 ROWS = b"C:\\data\\abc.txt\r\nC:\\data\\abd.txt\r\n"
@@ -12,6 +13,18 @@ ERROR_12 = b"Error 12: Velmora IPC reply did not arrive.\r\n"
 STATUS = "ESC=Quit; Up,Down,Left,Right,Page Up,Page Down,Home,End=Scroll"
 HUNDRED = [entry("C:\\data", "item%03d.txt" % i) for i in range(100)]
 EXITED = "[exit 0]"
+# A deadline past which a run must end, and a bound on how late it may end
+# that no load reaches yet well short of a run that never ends; the
+# lateness itself is printed, for the record.
+DEADLINE_MS = 3000
+LATE_BOUND = 10.0
+
+
+def report_lateness(what, took):
+    """Prints how long past the deadline a run ended, measured from its start
+    (so Wine's start-up is counted in: the true lateness is smaller)."""
+    sys.stderr.write("\n%s, %s: ended %.3f s after its start, %.3f s past the %d ms deadline\n"
+                     % (what, QZ_NAME, took, took - DEADLINE_MS / 1000, DEADLINE_MS))
 
 
 class ReplyDeadline(QzTestCase):
@@ -33,8 +46,8 @@ class ReplyDeadline(QzTestCase):
                 self.assertGreaterEqual(took, 0.7)
 
     def test_a_reply_before_the_deadline_is_taken(self):
-        # The deadline counts from the acceptance: a second later the list
-        # comes, well within two and a half.
+        # The deadline counts from the query's send: a second after its
+        # acceptance the list comes, well within two and a half.
         for options in (("--reply-delay", "1000"), ("--reply-delay", "1000", "--exit-after", "1")):
             with self.subTest(options=options):
                 self.start_sim(FIXTURE, *options, name="sim%d" % len(options))
@@ -47,10 +60,59 @@ class ReplyDeadline(QzTestCase):
         self.assertRun(self.run_qz("-reply-timeout", "500", "ab"), code=12, stdout=b"",
                        stderr=ERROR_12)
 
+    def test_no_reply_timeout_takes_the_bound_away(self):
+        self.start_sim(FIXTURE, "--reply-delay", "2000")
+        for args in (("-reply-timeout", "1000", "-no-reply-timeout", "ab"),
+                     ("-replytimeout", "1000", "/noreplytimeout", "ab")):
+            with self.subTest(args=args):
+                result, took = self.timed(*args)
+                self.assertRun(result, code=0, stdout=ROWS)
+                self.assertGreaterEqual(took, 2.0)
+
     def test_the_deadline_is_not_saved(self):
         self.assertRun(self.run_qz("-reply-timeout", "500", "-save-settings"), code=0,
                        stdout=b"Settings saved.\r\n")
         self.assertNotIn(b"reply", self.read_file("qz.ini").lower())
+
+
+class DeadlineInsideTheSend(QzTestCase):
+    """A service that never returns from the query's handling holds qz inside the
+    query's send: the deadline ends the run there all the same."""
+
+    def test_a_service_that_never_returns_from_the_query(self):
+        for index, (args, stdout) in enumerate((
+                (("ab",), b""),
+                (("-timeout", "1000", "ab"), b""),
+                # Output written before the query comes out before the message.
+                (("-csv", "-name", "ab"), b"Name\r\n"))):
+            with self.subTest(args=args):
+                sim = self.start_sim(FIXTURE, "--hang-in-query", name="sim%d" % index)
+                start = time.monotonic()
+                result = self.run_qz("-reply-timeout", str(DEADLINE_MS), *args)
+                took = time.monotonic() - start
+                self.assertRun(result, code=12, stdout=stdout, stderr=ERROR_12)
+                report_lateness("inside the query's send", took)
+                self.assertGreaterEqual(took, DEADLINE_MS / 1000)
+                self.assertLess(took, DEADLINE_MS / 1000 + LATE_BOUND)
+                # The query never returned: the service logs a message once it
+                # has handled it, and is still inside it.
+                self.assertEqual(sim.copy_data(), [])
+                self.assertIsNone(sim.process.poll())
+
+    def test_the_pager_open_past_the_deadline(self):
+        self.start_sim(HUNDRED)
+        term = self.start_terminal("-pause", "-reply-timeout", str(DEADLINE_MS))
+        term.wait_for(lambda lines: lines[0].rstrip() == "C:\\data\\item000.txt"
+                      and lines[24].rstrip() == STATUS, "the first page")
+        # The query was sent before the page showed: the user reads it past
+        # the deadline.
+        time.sleep(DEADLINE_MS / 1000 + 1.0)
+        term.keys("Down")
+        term.wait_for(lambda lines: lines[0].rstrip() == "C:\\data\\item001.txt",
+                      "the page scrolled past the deadline")
+        term.keys("q")
+        lines = term.wait_for(lambda s: any(EXITED in line for line in s), "the end of the run")
+        self.assertNotIn("Error", "\n".join(lines))
 
 
 class ServiceEndsAfterReplying(QzTestCase):

@@ -149,9 +149,13 @@ struct State {
   // Wine's count can.
   std::size_t full_path_overcount = 0;
 
-  // Time: the virtual tick count; sleep advances it.
+  // Time: the virtual tick count; sleep advances it. While a thread may wait
+  // on it, move it with advance_clock.
   std::uint32_t ticks = 1000;
   std::vector<std::uint32_t> sleeps;
+  // The bound of every timed monitor wait, in order (read with timed_waits
+  // while a thread may add to it).
+  std::vector<std::uint32_t> timed_waits;
   // Local time = UTC + this many minutes (a fixed zone), unless a rule is set.
   int utc_offset_minutes = 0;
   // Optional daylight rule: given a UTC FILETIME, the offset in minutes.
@@ -221,6 +225,19 @@ std::intptr_t deliver_copy_data(os::WindowHandle to, std::uintptr_t code,
 void post_copy_data(os::WindowHandle to, std::uintptr_t code, std::vector<unsigned char> payload);
 // Queues a failure of message retrieval: GetMessageW returns `result` there.
 void post_get_message_failure(int result);
+
+// Moves the virtual clock on by `ms` and wakes every timed monitor wait,
+// which then returns as the system's would once its time was up.
+void advance_clock(std::uint32_t ms);
+// The bounds of the timed monitor waits so far, read under their lock.
+std::vector<std::uint32_t> timed_waits();
+// These wait for a started thread, for at most ten real seconds, and tell
+// whether it happened: until `count` timed monitor waits were made; until
+// a started thread has called exit_process (and so ended); until every
+// started thread not yet joined has ended.
+bool await_timed_waits(std::size_t count);
+bool await_thread_exit();
+bool await_threads_ended();
 
 // A key-press record (and optionally its release after it).
 os::InputRecord key_down(std::uint16_t virtual_key);

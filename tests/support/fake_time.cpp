@@ -109,7 +109,7 @@ std::uint32_t tick_count() { return fake::state().ticks; }
 void sleep_ms(std::uint32_t ms) {
   auto& s = fake::state();
   s.sleeps.push_back(ms);
-  s.ticks += ms;
+  fake::advance_clock(ms);
 }
 
 }  // namespace os

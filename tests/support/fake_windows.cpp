@@ -153,7 +153,7 @@ bool wait_message(std::uint32_t timeout_ms) {
   if (!s.queue.empty()) return true;
   if (s.message_waits.size() >= s.message_waits_allowed) throw fake::WouldBlock{"wait_message"};
   s.message_waits.push_back(timeout_ms);
-  s.ticks += timeout_ms;
+  fake::advance_clock(timeout_ms);
   if (s.on_message_wait) s.on_message_wait();
   return !s.queue.empty();
 }

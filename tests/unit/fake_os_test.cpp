@@ -436,6 +436,41 @@ TEST_F(FakeOs, ProfilesKeepFirstWriteOrderAndReadAtMost259Bytes) {
 
 // ---- threads -----------------------------------------------------------------
 
+// A timed wait returns once the virtual clock is moved on; a started
+// thread that calls exit_process ends there, and joining it throws the
+// exit on the joiner, as the process's end would not let it go on.
+TEST(FakeThreads, TimedWaitsFollowTheClockAndAThreadsExitReachesItsJoiner) {
+  fake::reset();
+  struct Shared {
+    os::Monitor monitor;
+    bool woke = false;
+  } shared;
+  const os::Handle thread = os::start_thread(
+      [](void* context) {
+        auto& s = *static_cast<Shared*>(context);
+        os::monitor_enter(s.monitor);
+        os::monitor_wait_for(s.monitor, 500);
+        s.woke = true;
+        os::monitor_leave(s.monitor);
+        os::exit_process(7);
+      },
+      &shared);
+  ASSERT_TRUE(fake::await_timed_waits(1));
+  EXPECT_EQ(fake::timed_waits(), std::vector<std::uint32_t>{500});
+  fake::advance_clock(500);
+  ASSERT_TRUE(fake::await_thread_exit());
+  ASSERT_TRUE(fake::await_threads_ended());
+  std::uint32_t joined_exit = 0;
+  try {
+    os::join_thread(thread);
+  } catch (const fake::ExitCalled& exit) {
+    joined_exit = exit.code;
+  }
+  EXPECT_EQ(joined_exit, 7u);
+  EXPECT_TRUE(shared.woke);
+  EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{7});
+}
+
 // A monitor is left and waited on only by the thread that entered it, and
 // only for that monitor: otherwise the double ends the program, so that a
 // test cannot pass on a race the system's lock would let through.

@@ -485,6 +485,48 @@ TEST_F(RunSequenceTest, NoServiceIsError8) {
             "Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n");
 }
 
+// A service that never returns from the query holds the run inside the
+// send: the watchdog ends it at the deadline from its own thread, through
+// the run's fatal hooks, so the header written before the query comes out
+// before the message.
+TEST_F(RunSequenceTest, TheReplyDeadlineEndsARunHeldInsideTheSend) {
+  fake::reset();
+  fake::add_window(u"VELMORA_TASKBAR_NOTIFICATION",
+                   [](std::uint32_t message, std::uintptr_t, std::intptr_t,
+                      const os::CopyData* copy) -> std::intptr_t {
+                     if (message != os::WM_COPYDATA_CODE || copy == nullptr) return 0;
+                     EXPECT_TRUE(fake::await_timed_waits(1));
+                     EXPECT_EQ(fake::state().stdout_bytes, "");
+                     fake::advance_clock(3000);
+                     EXPECT_TRUE(fake::await_thread_exit());
+                     return 0;
+                   });
+  EXPECT_EQ(run(u"qz.exe -csv -name -reply-timeout 3000 ab"), 12u);
+  EXPECT_EQ(fake::state().stdout_bytes, "Name\r\n");
+  EXPECT_EQ(err(), "Error 12: Velmora IPC reply did not arrive.\r\n");
+  EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{12});
+  EXPECT_EQ(copies_sent().size(), 1u);
+}
+
+// The watchdog runs while a deadline is given and ends with the run;
+// -no-reply-timeout takes the deadline back, and with it the thread.
+TEST_F(RunSequenceTest, AWatchdogOnlyForADeadline) {
+  const struct {
+    const char16_t* line;
+    std::uint32_t threads;
+  } cases[] = {
+      {u"qz.exe ab", 0},
+      {u"qz.exe -reply-timeout 3000 ab", 1},
+      {u"qz.exe -reply-timeout 3000 -no-reply-timeout ab", 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(run(c.line), 0u) << fake::utf8(c.line);
+    EXPECT_EQ(fake::state().threads_started, c.threads) << fake::utf8(c.line);
+    EXPECT_TRUE(fake::state().exits.empty()) << fake::utf8(c.line);
+  }
+}
+
 TEST_F(RunSequenceTest, TheEndReleasesWhatStartUpTook) {
   EXPECT_EQ(run(u"qz.exe x"), 0u);
   EXPECT_EQ(fake::state().freed_libraries.size(), 1u);

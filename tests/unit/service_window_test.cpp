@@ -22,6 +22,7 @@ namespace qz {
 namespace {
 
 const std::u16string kServiceClass = u"VELMORA_TASKBAR_NOTIFICATION";
+const char* const kError12 = "Error 12: Velmora IPC reply did not arrive.\r\n";
 
 // ---- the reply window ------------------------------------------------------
 
@@ -115,10 +116,15 @@ class WaitLoop : public testing::Test {
   using Answer = std::function<std::intptr_t(const std::string& what)>;
 
   void SetUp() override {
+    // The cases of one test share the fixture's link and reply; a watchdog
+    // left running reads the clock, so it stops before the fake is reset.
+    link.deadline.disarm();
     fake::reset();
-    // The cases of one test share the fixture's link and reply.
-    link = ServiceLink{};
+    link.service_window = 0;
+    link.user32_module = 0;
+    link.reply = nullptr;
     reply.handled = false;
+    reply.stage = ReplyStage::WAITING;
     link.reply_window = 0x4242;
     options.columns.ids[0] = COLUMN_FILENAME;
     options.columns.count = 1;
@@ -372,12 +378,15 @@ TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
   struct Case {
     std::uint32_t mask;
     std::uint32_t timeout;
+    std::uint32_t reply_timeout;
     Trace expected;
   } cases[] = {
-      {0xFFFFFFFF, 0, {"0 v2"}},
-      {0xFFFFFFFF, 1000, {"0 status 0", "0 status 1", "0 v2"}},
-      {1, 0, {"0 v1"}},
-      {1, 50, {"0 status 0", "0 status 1", "0 v1"}},
+      {0xFFFFFFFF, 0, 0, {"0 v2"}},
+      {0xFFFFFFFF, 1000, 0, {"0 status 0", "0 status 1", "0 v2"}},
+      {0xFFFFFFFF, 0, 1000, {"0 v2"}},
+      {1, 0, 0, {"0 v1"}},
+      {1, 50, 0, {"0 status 0", "0 status 1", "0 v1"}},
+      {1, 0, 1000, {"0 v1"}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -387,6 +396,7 @@ TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
     options.get_result_count = 1;
     options.ipc_versions = c.mask;
     options.timeout = c.timeout;
+    options.reply_timeout = c.reply_timeout;
     add_service([this](const std::string& what) -> std::intptr_t {
       if (what != "v2" && what != "v1") return 0;
       std::vector<unsigned char> list(what == "v2" ? 20 : 28, 0);
@@ -396,14 +406,44 @@ TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
       return 0;
     });
     connect_and_query(options, link);
-    run_message_loop(options, link);
+    run_message_loop(link);
     flush_output(out.console);
     EXPECT_EQ(trace, c.expected) << c.mask << " " << c.timeout;
     EXPECT_EQ(fake::state().stdout_bytes, "3\r\n") << c.mask;
     EXPECT_EQ(fake::state().stderr_bytes, "") << c.mask;
     EXPECT_TRUE(fake::state().exits.empty()) << c.mask;
     EXPECT_TRUE(fake::state().sleeps.empty()) << c.mask;
+    // A watchdog only for a deadline, and stopped with the loop.
+    EXPECT_EQ(fake::state().threads_started, c.reply_timeout != 0 ? 1u : 0u) << c.mask;
+    EXPECT_FALSE(link.deadline.armed()) << c.mask;
   }
+}
+
+// The deadline is armed as the query is first sent, after the wait for
+// readiness, and it holds inside the send: a service that never returns
+// from the query is left at the deadline, and no second query follows.
+TEST_F(WaitLoop, TheReplyDeadlineHoldsInsideTheSend) {
+  options.timeout = 1000;
+  options.reply_timeout = 3000;
+  create_reply_window(link, reply);
+  add_service([this](const std::string& what) -> std::intptr_t {
+    if (what == "status 401") return now() >= 50 ? 1 : 0;
+    if (what != "v2") return 1;
+    // The send stays here until the process ends.
+    EXPECT_TRUE(fake::await_timed_waits(1));
+    fake::advance_clock(2999);
+    EXPECT_TRUE(fake::await_timed_waits(2));
+    EXPECT_TRUE(fake::state().exits.empty());
+    fake::advance_clock(1);
+    EXPECT_TRUE(fake::await_thread_exit());
+    return 0;
+  });
+  EXPECT_EQ(exit_code_of([this] { connect_and_query(options, link); }), 12u);
+  EXPECT_EQ(trace.back(), "50 v2");
+  // The whole bound from the send, then the millisecond left.
+  EXPECT_EQ(fake::timed_waits(), (std::vector<std::uint32_t>{3000, 1}));
+  EXPECT_EQ(fake::state().stderr_bytes, kError12);
+  EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{12});
 }
 
 // ---- the message loop ------------------------------------------------------
@@ -411,9 +451,11 @@ TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
 class MessageLoop : public testing::Test {
  protected:
   void SetUp() override {
+    // As for the wait loop: the watchdog stops before the fake is reset.
+    link.deadline.disarm();
     fake::reset();
-    // The cases of one test share the fixture's reply.
     reply.handled = false;
+    reply.stage = ReplyStage::WAITING;
     probe_console(out.console);
     options.get_result_count = 1;
     create_reply_window(link, reply);
@@ -434,7 +476,7 @@ class MessageLoop : public testing::Test {
 TEST_F(MessageLoop, QuitPostedDuringTheSendEndsTheFirstTurn) {
   os::post_quit();
   fake::post_copy_data(link.reply_window, REPLY_LIST_V2, std::vector<unsigned char>(20, 0));
-  run_message_loop(options, link);
+  run_message_loop(link);
   // The list behind the quit message is never handled.
   EXPECT_EQ(fake::state().queue.size(), 1u);
   EXPECT_EQ(fake::state().quit_posts, 1u);
@@ -445,7 +487,7 @@ TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
   list[0] = 3;  // total_results
   fake::post_copy_data(link.reply_window, 5, {1, 2, 3});
   fake::post_copy_data(link.reply_window, REPLY_LIST_V2, list);
-  run_message_loop(options, link);
+  run_message_loop(link);
   flush_output(out.console);
   EXPECT_EQ(fake::state().stdout_bytes, "3\r\n");
   EXPECT_TRUE(fake::state().queue.empty());
@@ -453,7 +495,7 @@ TEST_F(MessageLoop, UnrelatedMessagesDoNotEndTheWait) {
 
 TEST_F(MessageLoop, WaitsWhileNoReplyHasCome) {
   fake::post_copy_data(link.reply_window, 5, {});
-  EXPECT_THROW(run_message_loop(options, link), fake::WouldBlock);
+  EXPECT_THROW(run_message_loop(link), fake::WouldBlock);
   EXPECT_EQ(fake::state().quit_posts, 0u);
 }
 
@@ -483,12 +525,12 @@ TEST_F(MessageLoop, TheServiceIsLookedForFourTimesASecondUntilTheReply) {
     };
     const std::uint32_t start = s.ticks;
     if (c.reply) {
-      run_message_loop(options, link);
+      run_message_loop(link);
       flush_output(out.console);
       EXPECT_EQ(s.stdout_bytes, "3\r\n") << c.what;
       EXPECT_TRUE(s.exits.empty()) << c.what;
     } else {
-      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), 11u) << c.what;
+      EXPECT_EQ(exit_code_of([&] { run_message_loop(link); }), 11u) << c.what;
       EXPECT_EQ(s.stderr_bytes, "Error 11: Velmora IPC window closed before replying.\r\n");
       EXPECT_EQ(s.stdout_bytes, "") << c.what;
     }
@@ -497,11 +539,14 @@ TEST_F(MessageLoop, TheServiceIsLookedForFourTimesASecondUntilTheReply) {
   }
 }
 
-// The deadline counts from the loop's start, the moment the query was
-// accepted; the looks for the service's window go on beside it.
+// The deadline counts from the query's send (armed here, where the loop
+// starts); the looks for the service's window go on beside it. The
+// watchdog fires in the wait in which the clock reaches the deadline; with
+// no thread to watch it, the loop cuts its own waits to the time left.
 TEST_F(MessageLoop, TheReplyDeadline) {
   struct Case {
     const char* what;
+    bool watched;
     std::uint32_t deadline;
     std::uint32_t start;
     std::uint32_t reply_at_wait;  // 0: never
@@ -510,47 +555,88 @@ TEST_F(MessageLoop, TheReplyDeadline) {
   };
   using W = std::vector<std::uint32_t>;
   const Case cases[] = {
-      {"no reply within a second", 1000, 1000, 0, W{250, 250, 250, 250}, 12},
-      {"a deadline between two looks", 600, 1000, 0, W{250, 250, 100}, 12},
-      {"a deadline shorter than a look", 100, 1000, 0, W{100}, 12},
-      {"one millisecond", 1, 1000, 0, W{1}, 12},
-      {"the tick count wraps meanwhile", 600, 0xFFFFFF00u, 0, W{250, 250, 100}, 12},
-      {"a reply in the last wait before the deadline", 600, 1000, 3, W{250, 250, 100}, 0},
-      {"a reply long before the deadline", 60000, 1000, 2, W{250, 250}, 0},
+      {"no reply within a second", true, 1000, 1000, 0, W{250, 250, 250, 250}, 12},
+      {"a deadline between two looks", true, 600, 1000, 0, W{250, 250, 250}, 12},
+      {"a deadline shorter than a look", true, 100, 1000, 0, W{250}, 12},
+      {"one millisecond", true, 1, 1000, 0, W{250}, 12},
+      {"the tick count wraps meanwhile", true, 600, 0xFFFFFF00u, 0, W{250, 250, 250}, 12},
+      {"a reply before the deadline", true, 600, 1000, 2, W{250, 250}, 0},
+      {"a reply long before the deadline", true, 60000, 1000, 2, W{250, 250}, 0},
+      {"no thread, no reply within a second", false, 1000, 1000, 0, W{250, 250, 250, 250}, 12},
+      {"no thread, a deadline between two looks", false, 600, 1000, 0, W{250, 250, 100}, 12},
+      {"no thread, a deadline shorter than a look", false, 100, 1000, 0, W{100}, 12},
+      {"no thread, one millisecond", false, 1, 1000, 0, W{1}, 12},
+      {"no thread, the tick count wraps", false, 600, 0xFFFFFF00u, 0, W{250, 250, 100}, 12},
+      {"no thread, a reply in the last wait", false, 600, 1000, 3, W{250, 250, 100}, 0},
+      {"no thread, a reply long before", false, 60000, 1000, 2, W{250, 250}, 0},
   };
   for (const Case& c : cases) {
     SetUp();
     auto& s = fake::state();
     s.ticks = c.start;
+    s.thread_starts_failing = c.watched ? 0 : 1;
     options.reply_timeout = c.deadline;
+    arm_reply_deadline(options, link);
     s.message_waits_allowed = 1000;
     s.on_message_wait = [&] {
       if (s.message_waits.size() == c.reply_at_wait) {
         fake::post_copy_data(link.reply_window, REPLY_LIST_V2, count_list());
       }
+      // The watchdog fires on its own thread; the loop finds it done.
+      if (c.watched && s.ticks - c.start >= c.deadline) {
+        EXPECT_TRUE(fake::await_thread_exit());
+      }
     };
     if (c.exit == 0) {
-      run_message_loop(options, link);
+      run_message_loop(link);
       flush_output(out.console);
       EXPECT_EQ(s.stdout_bytes, "3\r\n") << c.what;
       EXPECT_TRUE(s.exits.empty()) << c.what;
     } else {
-      EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), c.exit) << c.what;
-      EXPECT_EQ(s.stderr_bytes, "Error 12: Velmora IPC reply did not arrive.\r\n") << c.what;
+      EXPECT_EQ(exit_code_of([&] { run_message_loop(link); }), c.exit) << c.what;
+      EXPECT_EQ(s.stderr_bytes, kError12) << c.what;
       EXPECT_EQ(s.stdout_bytes, "") << c.what;
+      EXPECT_EQ(s.exits, std::vector<std::uint32_t>{c.exit}) << c.what;
     }
     EXPECT_EQ(s.message_waits, c.waits) << c.what;
+    EXPECT_EQ(s.threads_started, c.watched ? 1u : 0u) << c.what;
+  }
+}
+
+// Once the watchdog has ended the wait, a list that comes is not written
+// and an error the loop meets adds no message of its own.
+TEST_F(MessageLoop, AfterTheWatchdogFiredNothingMoreIsWritten) {
+  for (bool failure : {false, true}) {
+    SetUp();
+    auto& s = fake::state();
+    options.reply_timeout = 500;
+    arm_reply_deadline(options, link);
+    s.message_waits_allowed = 1000;
+    s.on_message_wait = [&] {
+      if (s.message_waits.size() != 2) return;
+      EXPECT_TRUE(fake::await_thread_exit());
+      fake::post_copy_data(link.reply_window, REPLY_LIST_V2, count_list());
+      if (failure) fake::post_get_message_failure(-1);
+    };
+    EXPECT_EQ(exit_code_of([&] { run_message_loop(link); }), 12u) << failure;
+    flush_output(out.console);
+    EXPECT_EQ(s.stdout_bytes, "") << failure;
+    EXPECT_EQ(s.stderr_bytes, kError12) << failure;
+    EXPECT_EQ(s.exits, std::vector<std::uint32_t>{12}) << failure;
+    EXPECT_TRUE(s.queue.empty()) << failure;
+    EXPECT_FALSE(reply.handled) << failure;
   }
 }
 
 TEST_F(MessageLoop, AServiceGoneBeforeTheDeadlineIsStillErrorEleven) {
   auto& s = fake::state();
   options.reply_timeout = 5000;
+  arm_reply_deadline(options, link);
   s.message_waits_allowed = 1000;
   s.on_message_wait = [&] {
     if (s.message_waits.size() == 2) fake::remove_window(link.service_window);
   };
-  EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), 11u);
+  EXPECT_EQ(exit_code_of([&] { run_message_loop(link); }), 11u);
   EXPECT_EQ(s.message_waits, (std::vector<std::uint32_t>{250, 250}));
 }
 
@@ -564,14 +650,14 @@ TEST_F(MessageLoop, FailedRetrievalEndsTheWait) {
       if (after_reply) fake::post_copy_data(link.reply_window, REPLY_LIST_V2, count_list());
       fake::post_get_message_failure(failure);
       if (after_reply) {
-        run_message_loop(options, link);
+        run_message_loop(link);
         flush_output(out.console);
         EXPECT_EQ(s.stdout_bytes, "3\r\n") << failure;
         EXPECT_TRUE(s.exits.empty()) << failure;
         // The failure came first: the quit message behind it was not needed.
         EXPECT_EQ(s.queue.size(), 1u) << failure;
       } else {
-        EXPECT_EQ(exit_code_of([&] { run_message_loop(options, link); }), 12u) << failure;
+        EXPECT_EQ(exit_code_of([&] { run_message_loop(link); }), 12u) << failure;
         EXPECT_EQ(s.stderr_bytes, "Error 12: Velmora IPC reply did not arrive.\r\n") << failure;
         EXPECT_EQ(s.stdout_bytes, "") << failure;
       }

@@ -58,6 +58,8 @@ const OptionSpec kOptions[] = {
     {L"--no-reply", false, [](Config& c, const std::wstring&) { return c.no_reply = true; }},
     {L"--exit-after-reply", false,
      [](Config& c, const std::wstring&) { return c.exit_after_reply = true; }},
+    {L"--hang-in-query", false,
+     [](Config& c, const std::wstring&) { return c.hang_in_query = true; }},
     {L"--rows", true,
      [](Config& c, const std::wstring& v) { return c.has_rows = parse_u32(v, c.rows); }},
     {L"--unrelated-first", false,

@@ -25,6 +25,7 @@ struct Config {
   std::uint32_t reply_delay = 0;
   bool no_reply = false;
   bool exit_after_reply = false;
+  bool hang_in_query = false;
   bool has_rows = false;
   std::uint32_t rows = 0;
   bool unrelated_first = false;

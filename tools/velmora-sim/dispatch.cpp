@@ -111,6 +111,9 @@ HWND window_from_wire(std::uint32_t value) {
 
 LRESULT handle_query(Service& service, HWND self, const COPYDATASTRUCT& m, int version) {
   const Config& config = service.config;
+  // A service that never returns from a query: its sender stays inside the
+  // send until one of the two processes ends.
+  if (config.hang_in_query) Sleep(INFINITE);
   ++service.queries;
   QueryMessage q;
   bool refused = !read_query(m, version, q) || service.queries <= config.refuse_first ||

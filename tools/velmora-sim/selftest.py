@@ -445,6 +445,21 @@ class Steering(SimCase):
                                "reply dwdata=1 cbdata=20", "00000000000000000000000001000000",
                                "01000000"])
 
+    def test_hang_in_query_never_returns_from_a_query(self):
+        sim = Service(self, "--hang-in-query")
+        argv = ["wine", CLIENT_EXE, "--instance", sim.instance, "query2", "0", "0", "5", "1",
+                "1", "x"]
+        client = subprocess.Popen(argv, cwd=self.folder, env=ENV, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(client.stdout.close)
+        # A while later the send has not returned, and nothing was logged.
+        time.sleep(2)
+        self.assertIsNone(client.poll())
+        self.assertEqual(sim.log_lines(), [])
+        # It returns, with nothing, only as the service ends: so it was inside it.
+        sim.stop()
+        self.assertEqual(client.communicate(timeout=60)[0], b"result=0\n")
+
     def test_instance_name_is_part_of_the_class(self):
         sim = Service(self)
         plain = subprocess.run(["wine", CLIENT_EXE, "--instance", sim.instance + "x", "status",

@@ -65,6 +65,9 @@ void monitor_leave(Monitor& monitor) { ReleaseSRWLockExclusive(lock_of(monitor))
 void monitor_wait(Monitor& monitor) {
   SleepConditionVariableSRW(condition_of(monitor), lock_of(monitor), INFINITE, 0);
 }
+void monitor_wait_for(Monitor& monitor, std::uint32_t timeout_ms) {
+  SleepConditionVariableSRW(condition_of(monitor), lock_of(monitor), timeout_ms, 0);
+}
 void monitor_wake_all(Monitor& monitor) { WakeAllConditionVariable(condition_of(monitor)); }
 
 }  // namespace os
