@@ -110,8 +110,6 @@ void clean_up(Options& options, RunState& state, CommandLine& line, RunCountMess
   options.search_text = {};
   options.filter_text = {};
   export_close(state.out.exporter);
-  if (state.service.user32_module != 0) os::free_library(state.service.user32_module);
-  state.service.user32_module = 0;
   flush_output(state.out.console);
 }
 

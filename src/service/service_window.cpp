@@ -134,6 +134,10 @@ int send_query_v2(const Options& options, const ServiceLink& link) {
   return send_payload(link, QUERY_V2, build_query_v2(options, link.reply_window));
 }
 
+ServiceLink::~ServiceLink() {
+  if (user32_module != 0) os::free_library(user32_module);
+}
+
 os::WindowHandle create_reply_window(ServiceLink& link, ReplyTarget& target) {
   if (!os::window_class_registered(REPLY_CLASS) && !os::register_window_class(REPLY_CLASS)) {
     fatal_exit(ERROR_REGISTER_CLASS);

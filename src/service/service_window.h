@@ -14,6 +14,12 @@ struct ReplyTarget;
 // its replies come to, with the system library that opens the latter to
 // WM_COPYDATA from a service at a lower privilege level.
 struct ServiceLink {
+  ServiceLink() = default;
+  // The library is the link's own: it is released with the link.
+  ~ServiceLink();
+  ServiceLink(const ServiceLink&) = delete;
+  ServiceLink& operator=(const ServiceLink&) = delete;
+
   os::WindowHandle service_window = 0;
   os::WindowHandle reply_window = 0;
   os::Handle user32_module = 0;

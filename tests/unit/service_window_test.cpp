@@ -61,6 +61,25 @@ TEST_F(ReplyWindow, RepliesReachTheHandlerWithTheOptions) {
   EXPECT_EQ(fake::state().stdout_bytes, "12\r\n");
 }
 
+TEST_F(ReplyWindow, TheLinkReleasesTheLibraryItLoaded) {
+  os::Handle module = 0;
+  {
+    ServiceLink own;
+    create_reply_window(own, reply);
+    module = own.user32_module;
+    ASSERT_NE(module, 0u);
+    EXPECT_TRUE(fake::state().freed_libraries.empty());
+  }
+  EXPECT_EQ(fake::state().freed_libraries, std::vector<os::Handle>{module});
+  fake::state().freed_libraries.clear();
+  fake::state().user32_loads = false;
+  {
+    ServiceLink without;
+    create_reply_window(without, reply);
+  }
+  EXPECT_TRUE(fake::state().freed_libraries.empty());
+}
+
 TEST_F(ReplyWindow, MissingLibraryOrFunctionIsNoError) {
   fake::state().has_message_filter = false;
   EXPECT_NE(create_reply_window(link, reply), 0u);
