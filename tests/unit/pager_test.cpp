@@ -149,6 +149,22 @@ TEST_F(PagerTest, KeysThatChangeNothingRedrawNothing) {
   EXPECT_TRUE(fake::state().input.empty());
 }
 
+// The view's only waits are 1 ms: after each ignored key and after each
+// record that is no key press; a key that moves nothing, or moves the page,
+// goes on at once. The fake clock counts every one.
+TEST_F(PagerTest, IgnoredKeysAndDroppedRecordsWaitOneMillisecondEach) {
+  console(80, 25, 300);
+  items(100);
+  keys({0, VK_SHIFT});
+  fake::state().input.push_back(fake::key_up(VK_SHIFT));
+  fake::state().input.push_back(os::InputRecord{false, false, 0});
+  keys({VK_UP, VK_CONTROL, VK_CAPITAL, VK_DOWN, VK_ESCAPE});
+  run();
+  expect_page(0, 1, 24);
+  EXPECT_EQ(fake::state().sleeps, std::vector<std::uint32_t>(6, 1));
+  EXPECT_EQ(fake::state().ticks, 1000u + 6u);
+}
+
 TEST_F(PagerTest, UnlistedKeysPageDown) {
   for (std::uint16_t key : {VK_MENU, VK_NEXT, VK_F1, std::uint16_t{'A'}, std::uint16_t{'7'}}) {
     fake::reset();

@@ -24,6 +24,9 @@ namespace {
 using servicetest::exit_code_of;
 
 const std::u16string kServiceClass = u"VELMORA_TASKBAR_NOTIFICATION";
+// The system's WM_USER, which the service answers its status questions on:
+// by its value, so that a wrong number in the product's seam shows here.
+constexpr std::uint32_t WM_USER = 0x0400;
 
 // ---- the reply window ------------------------------------------------------
 
@@ -136,9 +139,9 @@ class WaitLoop : public testing::Test {
         kServiceClass, [this, answer](std::uint32_t message, std::uintptr_t wparam,
                                       std::intptr_t lparam, const os::CopyData* copy) {
           std::string what;
-          if (message == os::WM_USER_CODE && wparam == 411) {
+          if (message == WM_USER && wparam == 411) {
             what = "probe " + std::to_string(lparam);
-          } else if (message == os::WM_USER_CODE) {
+          } else if (message == WM_USER) {
             what = "status " + std::to_string(wparam);
           } else if (copy != nullptr) {
             what = copy->code == QUERY_V2 ? "v2" : copy->code == QUERY_V1 ? "v1" : "other";
