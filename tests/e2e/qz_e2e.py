@@ -184,14 +184,23 @@ class Message:
                                                             self.lparam, self.result)
 
 
-def parse_log(text):
-    messages = []
+def _log_lines(text, kind):
+    """The fields of each log line whose first field is `kind`."""
     for line in text.splitlines():
-        if not line.strip():
-            continue
-        fields = dict(part.split("=", 1) for part in line.split(" ") if "=" in part)
-        messages.append(Message(fields))
-    return messages
+        if line.startswith(kind + "="):
+            yield dict(part.split("=", 1) for part in line.split(" ") if "=" in part)
+
+
+def parse_log(text):
+    """The messages the sim received, in order."""
+    return [Message(fields) for fields in _log_lines(text, "msg")]
+
+
+def parse_sent(text):
+    """The WM_COPYDATA messages the sim sent, in order: (dwdata, cbdata, what
+    the receiver's send returned)."""
+    return [(int(f["dwdata"]), int(f["cbdata"]), int(f["result"]))
+            for f in _log_lines(text, "sent")]
 
 
 def _utf16z(data):
@@ -256,12 +265,19 @@ class Sim:
         self.ready_path = ready_path
         self.skip = 0
 
+    def _log_text(self):
+        if not os.path.exists(self.log_path):
+            return ""
+        with open(self.log_path, encoding="utf-8") as f:
+            return f.read()
+
     def messages(self):
         """The messages logged since the last mark()."""
-        if not os.path.exists(self.log_path):
-            return []
-        with open(self.log_path, encoding="utf-8") as f:
-            return parse_log(f.read())[self.skip:]
+        return parse_log(self._log_text())[self.skip:]
+
+    def sent(self):
+        """Every WM_COPYDATA the sim sent, with what its send returned."""
+        return parse_sent(self._log_text())
 
     def mark(self):
         """Later look-ups see only what is logged from now on."""
