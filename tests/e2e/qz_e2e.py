@@ -90,7 +90,10 @@ def wine_env(tz=DEFAULT_TZ, lc_all=DEFAULT_LC_ALL):
         "HOME": os.environ.get("HOME", "/root"),
         "WINEPREFIX": prefix_for(tz, lc_all),
         "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        # Without a debugger to start, a program that crashes ends at once
+        # with its exception's code, instead of waiting for a debugger that
+        # waits for a user.
+        "WINEDLLOVERRIDES": "mscoree,mshtml=;winedbg.exe=d",
         "TZ": tz,
         "LC_ALL": lc_all,
     }
