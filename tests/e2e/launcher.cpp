@@ -101,11 +101,24 @@ bool parse_arguments(int argc, wchar_t** argv, Arguments& args) {
 }
 
 // The desktop's full name for STARTUPINFO, or empty for the launcher's own.
+//
+// The launcher's thread joins the desktop for its lifetime, so that the
+// desktop counts a user beside the child's thread. Wine closes a desktop a
+// second after its last user other than the desktop's own process (the
+// window manager it starts for it) goes, and it counts one user too few
+// while a thread of that process ends: with the child's thread as the only
+// other user, the desktop closes under it. A program started later then
+// opens a new desktop of the same name, where it finds none of the windows
+// of the old one.
 std::wstring prepare_desktop(const wchar_t* name) {
   if (name == nullptr) return {};
   // The handle stays open for the launcher's lifetime so the desktop lives on.
   HDESK desk = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  if (desk == nullptr) fail(L"CreateDesktopW");
+  if (desk == nullptr) {
+    fail(L"CreateDesktopW");
+  } else if (!SetThreadDesktop(desk)) {
+    fail(L"SetThreadDesktop");
+  }
   return std::wstring(L"WinSta0\\") + name;
 }
 

@@ -37,7 +37,6 @@ CMD_EXE = os.path.join(WINEPREFIX, "drive_c", "windows", "system32", "cmd.exe")
 
 RUN_TIMEOUT = 60          # seconds for one qz run before the test fails
 READY_TIMEOUT = 20        # seconds for velmora-sim to show its window
-UNMADE_WINDOW = b"Error 2: Failed to create window.\r\n"
 SIM_LIFETIME_MS = 120000  # the sim ends itself after this, whatever happens
 
 CRLF = b"\r\n"
@@ -140,17 +139,31 @@ def _wine_quote(arg):
     return '"%s"' % text if quoted else text
 
 
-# What Wine prints when it could not start a program at all.
-WINE_START_FAILURE = b"Application could not be started"
-LAUNCH_FAILURE = b"qz-launch: CreateProcessW failed"
-SIM_UNMADE_WINDOW = b"velmora-sim: cannot create the window"
+# Wine now and then fails to start a program on a loaded machine: the new
+# process ends in its start-up, before any of the program's code ran, and
+# the start fails with ERROR_INTERNAL_ERROR (1359). The launcher then says so
+# and ends with 255; start.exe, through which `wine` starts a program of the
+# other bitness, says so on standard output and ends with 1.
+LAUNCH_1359 = b"qz-launch: CreateProcessW failed (error 1359)\r\n"
+START_EXE_1359 = (b"Application could not be started, or no application associated with the "
+                  b"specified file.\nShellExecuteEx failed: Internal error.")
 
 
 def wine_could_not_start(code, stdout, stderr):
-    """True for a run in which Wine never started the program."""
-    if code == 255 and stderr.startswith(LAUNCH_FAILURE):
-        return True
-    return code != 0 and (WINE_START_FAILURE in stdout or WINE_START_FAILURE in stderr)
+    """True for a run in which Wine failed to start the program, and nothing else."""
+    if code == 255:
+        return stdout == b"" and stderr == LAUNCH_1359
+    if code == 1:
+        return stderr == b"" and stdout.rstrip(b"\r\n") == START_EXE_1359
+    return False
+
+
+def say_started_again(what):
+    """A line in the test's log for a start that Wine failed and that is made again."""
+    sys.stderr.write("\n[qz_e2e] Wine could not start %s (error 1359, before it ran); "
+                     "starting it once more\n" % what)
+    sys.stderr.flush()
+
 
 class Result:
     """What one run of a program left: exit code and the bytes it wrote."""
@@ -445,21 +458,16 @@ class QzTestCase(unittest.TestCase):
 
     def run_raw(self, command_line, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe with exactly this command line (program name part included)."""
-        return self._retry_unmade_window(
+        return self._started_once_more(
             lambda: self._run_process(self.launch_argv(command_line, self.qz), cwd, stdin, timeout))
 
     @staticmethod
-    def _retry_unmade_window(run):
-        # Under heavy load Wine sometimes fails to bring up a new desktop's
-        # window manager in time, and qz's first act, creating its reply
-        # window, fails. Nothing has been read, sent or written by then, so
-        # such a run is made once more; a real failure fails both times.
-        # Wine may also fail to start the program at all (the launcher's
-        # CreateProcessW fails, or Wine says it could not start it): nothing of
-        # qz ran, and the run is made once more too.
+    def _started_once_more(run):
+        # A run that Wine failed to start is made once more: nothing of the
+        # program ran, so it says nothing of the program. Nothing else is.
         result = run()
-        unmade = result.code == 2 and result.stdout == b"" and result.stderr == UNMADE_WINDOW
-        if unmade or wine_could_not_start(result.code, result.stdout, result.stderr):
+        if wine_could_not_start(result.code, result.stdout, result.stderr):
+            say_started_again(QZ_NAME)
             result = run()
         return result
 
@@ -469,7 +477,7 @@ class QzTestCase(unittest.TestCase):
 
     def run_wine(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe started by `wine qz.exe args` itself (Wine's default desktop)."""
-        return self._retry_unmade_window(
+        return self._started_once_more(
             lambda: self._run_process(["wine", self.qz] + list(args), cwd, stdin, timeout))
 
     # ---- the stand-in service
@@ -489,12 +497,9 @@ class QzTestCase(unittest.TestCase):
         argv += [str(o) for o in options]
         line = wine_command_line(win_path(SIM_EXE), argv)
         process = self._spawn_sim(line, name)
-        # Wine on a loaded machine now and then fails to start a program at
-        # all, or to make its window, which says nothing of qz or the sim:
-        # that start is tried again, on a fresh log.
-        if self._sim_never_came_up(process, ready_path if wait else log_path, name):
-            if os.path.exists(log_path):
-                os.remove(log_path)
+        # A start that Wine failed is made once more (the sim wrote nothing).
+        if self._wine_failed_to_start_sim(process, ready_path if wait else log_path, name):
+            say_started_again("velmora-sim")
             process = self._spawn_sim(line, name)
         sim = Sim(self, process, log_path, ready_path)
         self.addCleanup(sim.stop)
@@ -511,16 +516,15 @@ class QzTestCase(unittest.TestCase):
         err.close()
         return process
 
-    def _sim_never_came_up(self, process, path, name):
-        """True when the sim ended before `path` existed because Wine could not
-        start it or could not make its window."""
+    def _wine_failed_to_start_sim(self, process, path, name):
+        """True when the sim's launcher ended, before `path` existed, because
+        Wine failed to start the sim."""
         deadline = time.monotonic() + READY_TIMEOUT
         while not os.path.exists(path) and time.monotonic() < deadline:
             if process.poll() is not None:
-                with open(self.path(name + ".stdout"), "rb") as out:
-                    started = WINE_START_FAILURE not in out.read()
-                with open(self.path(name + ".stderr"), "rb") as err:
-                    return not started or SIM_UNMADE_WINDOW in err.read()
+                with open(self.path(name + ".stdout"), "rb") as out, \
+                        open(self.path(name + ".stderr"), "rb") as err:
+                    return wine_could_not_start(process.returncode, out.read(), err.read())
             time.sleep(0.01)
         return False
 
