@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 import uuid
@@ -595,10 +596,35 @@ class Terminal:
                 self.case.fail("screen never showed %s:\n%s" % (what, "\n".join(lines)))
             time.sleep(0.05)
 
+    def wait_for_raw_input(self, timeout=30):
+        """Until Wine's console has the terminal's input to itself.
+
+        Wine's console turns the terminal's echo and line editing off only
+        when it starts reading the terminal, at the first request for
+        console input (the Pager's first look for a key), and on a loaded
+        machine that can come well after the program's first page is on the
+        screen. A key that reaches the terminal before is echoed there by
+        the terminal itself, onto the page."""
+        done = self.tmux("display-message", "-p", "#{pane_tty}")
+        tty = done.stdout.decode("utf-8").strip()
+        self.case.assertTrue(tty.startswith("/dev/"), done)
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            deadline = time.monotonic() + timeout
+            while termios.tcgetattr(fd)[3] & termios.ECHO:
+                if time.monotonic() > deadline:
+                    self.case.fail("the console never took the terminal's input:\n%s"
+                                   % "\n".join(self.screen()))
+                time.sleep(0.01)
+        finally:
+            os.close(fd)
+
     def keys(self, *keys):
+        self.wait_for_raw_input()
         self.tmux("send-keys", *keys)
 
     def literal(self, text):
+        self.wait_for_raw_input()
         self.tmux("send-keys", "-l", text)
 
     def close(self):
