@@ -150,19 +150,32 @@ START_EXE_1359 = (b"Application could not be started, or no application associat
                   b"specified file.\nShellExecuteEx failed: Internal error.")
 
 
+# The window manager of a new desktop (Wine's explorer.exe) is a program
+# Wine may fail to start too; then no window can be made on that desktop.
+# The launcher looks for it before it starts anything, says so and ends
+# with 255.
+DESKTOP_UNMANAGED = b"qz-launch: the desktop's window manager did not start\r\n"
+
+
 def wine_could_not_start(code, stdout, stderr):
-    """True for a run in which Wine failed to start the program, and nothing else."""
-    if code == 255:
-        return stdout == b"" and stderr == LAUNCH_1359
-    if code == 1:
-        return stderr == b"" and stdout.rstrip(b"\r\n") == START_EXE_1359
-    return False
+    """What Wine failed to start in a run that started nothing of ours:
+    "program", "desktop" (its window manager), or None for any other run."""
+    if code == 255 and stdout == b"" and stderr == LAUNCH_1359:
+        return "program"
+    if code == 1 and stderr == b"" and stdout.rstrip(b"\r\n") == START_EXE_1359:
+        return "program"
+    if code == 255 and stdout == b"" and stderr == DESKTOP_UNMANAGED:
+        return "desktop"
+    return None
 
 
-def say_started_again(what):
+def say_started_again(what, failed):
     """A line in the test's log for a start that Wine failed and that is made again."""
-    sys.stderr.write("\n[qz_e2e] Wine could not start %s (error 1359, before it ran); "
-                     "starting it once more\n" % what)
+    if failed == "desktop":
+        why = "the window manager of a new desktop for %s; starting it once more on another" % what
+    else:
+        why = "%s (error 1359, before it ran); starting it once more" % what
+    sys.stderr.write("\n[qz_e2e] Wine could not start %s\n" % why)
     sys.stderr.flush()
 
 
@@ -384,6 +397,7 @@ class QzTestCase(unittest.TestCase):
         shutil.copy2(QZ_EXE, self.qz)
         self.desktop = "qz-e2e-" + uuid.uuid4().hex[:12]
         self._runs = 0
+        self._launches = 0  # on self.desktop
         self.env = wine_env(self.tz, self.lc_all)
 
     def run(self, result=None):
@@ -450,6 +464,7 @@ class QzTestCase(unittest.TestCase):
 
     def launch_argv(self, command_line, program):
         """The argv that starts `program` with the exact raw command line on our desktop."""
+        self._launches += 1
         self._runs += 1
         cmd_file = self.path(".cmdline-%d.txt" % self._runs)
         with open(cmd_file, "wb") as f:
@@ -462,15 +477,28 @@ class QzTestCase(unittest.TestCase):
         return self._started_once_more(
             lambda: self._run_process(self.launch_argv(command_line, self.qz), cwd, stdin, timeout))
 
-    @staticmethod
-    def _started_once_more(run):
+    def _started_once_more(self, run):
         # A run that Wine failed to start is made once more: nothing of the
         # program ran, so it says nothing of the program. Nothing else is.
+        first_on_desktop = self._launches == 0
         result = run()
-        if wine_could_not_start(result.code, result.stdout, result.stderr):
-            say_started_again(QZ_NAME)
+        failed = wine_could_not_start(result.code, result.stdout, result.stderr)
+        if self._start_again(failed, first_on_desktop, QZ_NAME):
             result = run()
         return result
+
+    def _start_again(self, failed, first_on_desktop, what):
+        """Whether a start that Wine failed is to be made once more: on a new
+        desktop when the failed one was new and had no window manager."""
+        if failed == "desktop":
+            if not first_on_desktop:
+                return False  # the test's other programs live on this desktop
+            self.desktop = "qz-e2e-" + uuid.uuid4().hex[:12]
+            self._launches = 0
+        if failed is None:
+            return False
+        say_started_again(what, failed)
+        return True
 
     def run_qz(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe with the command line that `wine qz.exe args` would give it."""
@@ -497,10 +525,11 @@ class QzTestCase(unittest.TestCase):
             argv = ["--fixture", win_path(self.write_file(name + "-fixture.txt", text))] + argv
         argv += [str(o) for o in options]
         line = wine_command_line(win_path(SIM_EXE), argv)
+        first_on_desktop = self._launches == 0
         process = self._spawn_sim(line, name)
         # A start that Wine failed is made once more (the sim wrote nothing).
-        if self._wine_failed_to_start_sim(process, ready_path if wait else log_path, name):
-            say_started_again("velmora-sim")
+        failed = self._wine_failed_to_start_sim(process, ready_path if wait else log_path, name)
+        if self._start_again(failed, first_on_desktop, "velmora-sim"):
             process = self._spawn_sim(line, name)
         sim = Sim(self, process, log_path, ready_path)
         self.addCleanup(sim.stop)
@@ -518,8 +547,8 @@ class QzTestCase(unittest.TestCase):
         return process
 
     def _wine_failed_to_start_sim(self, process, path, name):
-        """True when the sim's launcher ended, before `path` existed, because
-        Wine failed to start the sim."""
+        """What Wine failed to start (see wine_could_not_start) when the sim's
+        launcher ended before `path` existed; None otherwise."""
         deadline = time.monotonic() + READY_TIMEOUT
         while not os.path.exists(path) and time.monotonic() < deadline:
             if process.poll() is not None:
@@ -527,7 +556,7 @@ class QzTestCase(unittest.TestCase):
                         open(self.path(name + ".stderr"), "rb") as err:
                     return wine_could_not_start(process.returncode, out.read(), err.read())
             time.sleep(0.01)
-        return False
+        return None
 
     # ---- assertions
 
