@@ -165,6 +165,18 @@ TEST_F(PagerTest, IgnoredKeysAndDroppedRecordsWaitOneMillisecondEach) {
   EXPECT_EQ(fake::state().ticks, 1000u + 6u);
 }
 
+// The view looks at the input before it draws anything, so that a console
+// that starts reading its keyboard at that first look does so before the
+// page appears.
+TEST_F(PagerTest, InputIsLookedAtBeforeAnythingIsDrawn) {
+  console(80, 25, 300, 290);
+  items(100);
+  fake::state().idle_polls_allowed = 0;  // the first look at no input throws
+  EXPECT_THROW(run(), fake::WouldBlock);
+  EXPECT_TRUE(fake::state().console_byte_writes.empty());
+  EXPECT_EQ(fake::state().cell_row_writes, 0u);
+}
+
 TEST_F(PagerTest, UnlistedKeysPageDown) {
   for (std::uint16_t key : {VK_MENU, VK_NEXT, VK_F1, std::uint16_t{'A'}, std::uint16_t{'7'}}) {
     fake::reset();
@@ -274,8 +286,9 @@ TEST_F(PagerTest, NarrowConsoleGetsTheStatusLineCutInPlace) {
     list = ListBuilder({qz::COLUMN_NAME});
     console(width, 25, 25, 0);
     items(30);
-    // Stopped while it waits for a key, the view shows its status line.
-    fake::state().idle_polls_allowed = 0;
+    // Stopped while it waits for a key (its first look, before it draws,
+    // finds nothing), the view shows its status line.
+    fake::state().idle_polls_allowed = 1;
     EXPECT_THROW(run(), fake::WouldBlock);
     expect_page(0, 0, 24);
     EXPECT_EQ(fake::screen_row(24), fake::utf16(STATUS.substr(0, width))) << width;
