@@ -629,11 +629,11 @@ class Terminal:
         """Until Wine's console has the terminal's input to itself.
 
         Wine's console turns the terminal's echo and line editing off only
-        when it starts reading the terminal, at the first request for
-        console input (the Pager's first look for a key), and on a loaded
-        machine that can come well after the program's first page is on the
-        screen. A key that reaches the terminal before is echoed there by
-        the terminal itself, onto the page."""
+        when its thread that reads the terminal starts, after the first
+        request for console input (the Pager's first look at its input), and
+        on a loaded machine that can come after the program's first page is
+        on the screen. A key that reaches the terminal before is echoed there
+        by the terminal itself, onto the page."""
         done = self.tmux("display-message", "-p", "#{pane_tty}")
         tty = done.stdout.decode("utf-8").strip()
         self.case.assertTrue(tty.startswith("/dev/"), done)
