@@ -95,11 +95,17 @@ void make_room(ConsoleState& console, std::int32_t first_page_rows) {
   console.cursor_row = console.buffer_rows - first_page_rows - 1;
 }
 
+// The console is asked for input once before anything is drawn. Wine's
+// console, in a terminal, turns the terminal's echo off only when it starts
+// reading it, at the first such request: asked only after the first page,
+// a key pressed as the page appears could be echoed onto it.
 void start_pager(ConsoleState& console, PagerState& pager, const View& view) {
+  pager.input_handle = os::std_input();
+  os::InputRecord unused;
+  os::peek_input(pager.input_handle, unused);
   std::int32_t first_page_rows = std::min(view.page, view.items);
   make_room(console, first_page_rows);
   pager.status_row = console.cursor_row + first_page_rows;
-  pager.input_handle = os::std_input();
   auto blank = os::Cell{u' ', static_cast<std::uint16_t>(console.current_attribute)};
   pager.line_cells.assign(static_cast<std::size_t>(std::max(console.console_width, 0)), blank);
   write_status(console, pager, STATUS_LINE);

@@ -10,7 +10,9 @@
 //
 // --desktop runs the child on a desktop of that name (created if needed):
 // window lookups by class see only the windows of their own desktop, so each
-// test's service and client stay apart from every other test's.
+// test's service and client stay apart from every other test's. When the
+// desktop's window manager did not start, nothing is started: the launcher
+// says so on standard error and ends with 255.
 //
 // The child is held in a job that is killed when the launcher ends, so
 // killing the launcher stops the child too.
@@ -100,17 +102,47 @@ bool parse_arguments(int argc, wchar_t** argv, Arguments& args) {
   return true;
 }
 
-// The desktop's full name for STARTUPINFO, or empty for the launcher's own.
-std::wstring prepare_desktop(const wchar_t* name) {
-  if (name == nullptr) return {};
+// Joins the launcher's thread to the desktop `name`, made if need be, and
+// sees its window manager running; false, having said why, when it is not.
+//
+// The thread joins the desktop for the launcher's lifetime, so that the
+// desktop counts a user beside the child's thread. Wine closes a desktop a
+// second after its last user other than the desktop's own process (the
+// window manager it starts for it) goes, and it counts one user too few
+// while a thread of that process ends: with the child's thread as the only
+// other user, the desktop closes under it. A program started later then
+// opens a new desktop of the same name, where it finds none of the windows
+// of the old one.
+//
+// The window manager (Wine's explorer.exe) is started by the first look for
+// the desktop's window. Wine now and then fails to start it, as it fails to
+// start any program; the desktop's window then belongs to no process, and no
+// window can be made on that desktop.
+bool prepare_desktop(const wchar_t* name) {
   // The handle stays open for the launcher's lifetime so the desktop lives on.
   HDESK desk = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  if (desk == nullptr) fail(L"CreateDesktopW");
-  return std::wstring(L"WinSta0\\") + name;
+  if (desk == nullptr) {
+    fail(L"CreateDesktopW");
+    return true;  // the child is started all the same, and shows what it finds
+  }
+  if (!SetThreadDesktop(desk)) {
+    fail(L"SetThreadDesktop");
+    return true;
+  }
+  DWORD manager = 0;
+  GetWindowThreadProcessId(GetDesktopWindow(), &manager);
+  if (manager != 0) return true;
+  std::fwprintf(stderr, L"qz-launch: the desktop's window manager did not start\n");
+  std::fflush(stderr);
+  return false;
 }
 
 DWORD launch(const Arguments& args, std::wstring& command_line) {
-  std::wstring desktop = prepare_desktop(args.desktop);
+  std::wstring desktop;
+  if (args.desktop != nullptr) {
+    if (!prepare_desktop(args.desktop)) return LAUNCH_FAILED;
+    desktop = std::wstring(L"WinSta0\\") + args.desktop;
+  }
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

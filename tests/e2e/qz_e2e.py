@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 import uuid
@@ -37,7 +38,6 @@ CMD_EXE = os.path.join(WINEPREFIX, "drive_c", "windows", "system32", "cmd.exe")
 
 RUN_TIMEOUT = 60          # seconds for one qz run before the test fails
 READY_TIMEOUT = 20        # seconds for velmora-sim to show its window
-UNMADE_WINDOW = b"Error 2: Failed to create window.\r\n"
 SIM_LIFETIME_MS = 120000  # the sim ends itself after this, whatever happens
 
 CRLF = b"\r\n"
@@ -90,7 +90,10 @@ def wine_env(tz=DEFAULT_TZ, lc_all=DEFAULT_LC_ALL):
         "HOME": os.environ.get("HOME", "/root"),
         "WINEPREFIX": prefix_for(tz, lc_all),
         "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        # Without a debugger to start, a program that crashes ends at once
+        # with its exception's code, instead of waiting for a debugger that
+        # waits for a user.
+        "WINEDLLOVERRIDES": "mscoree,mshtml=;winedbg.exe=d",
         "TZ": tz,
         "LC_ALL": lc_all,
     }
@@ -137,17 +140,44 @@ def _wine_quote(arg):
     return '"%s"' % text if quoted else text
 
 
-# What Wine prints when it could not start a program at all.
-WINE_START_FAILURE = b"Application could not be started"
-LAUNCH_FAILURE = b"qz-launch: CreateProcessW failed"
-SIM_UNMADE_WINDOW = b"velmora-sim: cannot create the window"
+# Wine now and then fails to start a program on a loaded machine: the new
+# process ends in its start-up, before any of the program's code ran, and
+# the start fails with ERROR_INTERNAL_ERROR (1359). The launcher then says so
+# and ends with 255; start.exe, through which `wine` starts a program of the
+# other bitness, says so on standard output and ends with 1.
+LAUNCH_1359 = b"qz-launch: CreateProcessW failed (error 1359)\r\n"
+START_EXE_1359 = (b"Application could not be started, or no application associated with the "
+                  b"specified file.\nShellExecuteEx failed: Internal error.")
+
+
+# The window manager of a new desktop (Wine's explorer.exe) is a program
+# Wine may fail to start too; then no window can be made on that desktop.
+# The launcher looks for it before it starts anything, says so and ends
+# with 255.
+DESKTOP_UNMANAGED = b"qz-launch: the desktop's window manager did not start\r\n"
 
 
 def wine_could_not_start(code, stdout, stderr):
-    """True for a run in which Wine never started the program."""
-    if code == 255 and stderr.startswith(LAUNCH_FAILURE):
-        return True
-    return code != 0 and (WINE_START_FAILURE in stdout or WINE_START_FAILURE in stderr)
+    """What Wine failed to start in a run that started nothing of ours:
+    "program", "desktop" (its window manager), or None for any other run."""
+    if code == 255 and stdout == b"" and stderr == LAUNCH_1359:
+        return "program"
+    if code == 1 and stderr == b"" and stdout.rstrip(b"\r\n") == START_EXE_1359:
+        return "program"
+    if code == 255 and stdout == b"" and stderr == DESKTOP_UNMANAGED:
+        return "desktop"
+    return None
+
+
+def say_started_again(what, failed):
+    """A line in the test's log for a start that Wine failed and that is made again."""
+    if failed == "desktop":
+        why = "the window manager of a new desktop for %s; starting it once more on another" % what
+    else:
+        why = "%s (error 1359, before it ran); starting it once more" % what
+    sys.stderr.write("\n[qz_e2e] Wine could not start %s\n" % why)
+    sys.stderr.flush()
+
 
 class Result:
     """What one run of a program left: exit code and the bytes it wrote."""
@@ -184,14 +214,23 @@ class Message:
                                                             self.lparam, self.result)
 
 
-def parse_log(text):
-    messages = []
+def _log_lines(text, kind):
+    """The fields of each log line whose first field is `kind`."""
     for line in text.splitlines():
-        if not line.strip():
-            continue
-        fields = dict(part.split("=", 1) for part in line.split(" ") if "=" in part)
-        messages.append(Message(fields))
-    return messages
+        if line.startswith(kind + "="):
+            yield dict(part.split("=", 1) for part in line.split(" ") if "=" in part)
+
+
+def parse_log(text):
+    """The messages the sim received, in order."""
+    return [Message(fields) for fields in _log_lines(text, "msg")]
+
+
+def parse_sent(text):
+    """The WM_COPYDATA messages the sim sent, in order: (dwdata, cbdata, what
+    the receiver's send returned)."""
+    return [(int(f["dwdata"]), int(f["cbdata"]), int(f["result"]))
+            for f in _log_lines(text, "sent")]
 
 
 def _utf16z(data):
@@ -256,12 +295,19 @@ class Sim:
         self.ready_path = ready_path
         self.skip = 0
 
+    def _log_text(self):
+        if not os.path.exists(self.log_path):
+            return ""
+        with open(self.log_path, encoding="utf-8") as f:
+            return f.read()
+
     def messages(self):
         """The messages logged since the last mark()."""
-        if not os.path.exists(self.log_path):
-            return []
-        with open(self.log_path, encoding="utf-8") as f:
-            return parse_log(f.read())[self.skip:]
+        return parse_log(self._log_text())[self.skip:]
+
+    def sent(self):
+        """Every WM_COPYDATA the sim sent, with what its send returned."""
+        return parse_sent(self._log_text())
 
     def mark(self):
         """Later look-ups see only what is logged from now on."""
@@ -351,6 +397,7 @@ class QzTestCase(unittest.TestCase):
         shutil.copy2(QZ_EXE, self.qz)
         self.desktop = "qz-e2e-" + uuid.uuid4().hex[:12]
         self._runs = 0
+        self._launches = 0  # on self.desktop
         self.env = wine_env(self.tz, self.lc_all)
 
     def run(self, result=None):
@@ -417,6 +464,7 @@ class QzTestCase(unittest.TestCase):
 
     def launch_argv(self, command_line, program):
         """The argv that starts `program` with the exact raw command line on our desktop."""
+        self._launches += 1
         self._runs += 1
         cmd_file = self.path(".cmdline-%d.txt" % self._runs)
         with open(cmd_file, "wb") as f:
@@ -426,23 +474,31 @@ class QzTestCase(unittest.TestCase):
 
     def run_raw(self, command_line, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe with exactly this command line (program name part included)."""
-        return self._retry_unmade_window(
+        return self._started_once_more(
             lambda: self._run_process(self.launch_argv(command_line, self.qz), cwd, stdin, timeout))
 
-    @staticmethod
-    def _retry_unmade_window(run):
-        # Under heavy load Wine sometimes fails to bring up a new desktop's
-        # window manager in time, and qz's first act, creating its reply
-        # window, fails. Nothing has been read, sent or written by then, so
-        # such a run is made once more; a real failure fails both times.
-        # Wine may also fail to start the program at all (the launcher's
-        # CreateProcessW fails, or Wine says it could not start it): nothing of
-        # qz ran, and the run is made once more too.
+    def _started_once_more(self, run):
+        # A run that Wine failed to start is made once more: nothing of the
+        # program ran, so it says nothing of the program. Nothing else is.
+        first_on_desktop = self._launches == 0
         result = run()
-        unmade = result.code == 2 and result.stdout == b"" and result.stderr == UNMADE_WINDOW
-        if unmade or wine_could_not_start(result.code, result.stdout, result.stderr):
+        failed = wine_could_not_start(result.code, result.stdout, result.stderr)
+        if self._start_again(failed, first_on_desktop, QZ_NAME):
             result = run()
         return result
+
+    def _start_again(self, failed, first_on_desktop, what):
+        """Whether a start that Wine failed is to be made once more: on a new
+        desktop when the failed one was new and had no window manager."""
+        if failed == "desktop":
+            if not first_on_desktop:
+                return False  # the test's other programs live on this desktop
+            self.desktop = "qz-e2e-" + uuid.uuid4().hex[:12]
+            self._launches = 0
+        if failed is None:
+            return False
+        say_started_again(what, failed)
+        return True
 
     def run_qz(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe with the command line that `wine qz.exe args` would give it."""
@@ -450,7 +506,7 @@ class QzTestCase(unittest.TestCase):
 
     def run_wine(self, *args, cwd=None, stdin=None, timeout=RUN_TIMEOUT):
         """qz.exe started by `wine qz.exe args` itself (Wine's default desktop)."""
-        return self._retry_unmade_window(
+        return self._started_once_more(
             lambda: self._run_process(["wine", self.qz] + list(args), cwd, stdin, timeout))
 
     # ---- the stand-in service
@@ -469,13 +525,11 @@ class QzTestCase(unittest.TestCase):
             argv = ["--fixture", win_path(self.write_file(name + "-fixture.txt", text))] + argv
         argv += [str(o) for o in options]
         line = wine_command_line(win_path(SIM_EXE), argv)
+        first_on_desktop = self._launches == 0
         process = self._spawn_sim(line, name)
-        # Wine on a loaded machine now and then fails to start a program at
-        # all, or to make its window, which says nothing of qz or the sim:
-        # that start is tried again, on a fresh log.
-        if self._sim_never_came_up(process, ready_path if wait else log_path, name):
-            if os.path.exists(log_path):
-                os.remove(log_path)
+        # A start that Wine failed is made once more (the sim wrote nothing).
+        failed = self._wine_failed_to_start_sim(process, ready_path if wait else log_path, name)
+        if self._start_again(failed, first_on_desktop, "velmora-sim"):
             process = self._spawn_sim(line, name)
         sim = Sim(self, process, log_path, ready_path)
         self.addCleanup(sim.stop)
@@ -492,18 +546,17 @@ class QzTestCase(unittest.TestCase):
         err.close()
         return process
 
-    def _sim_never_came_up(self, process, path, name):
-        """True when the sim ended before `path` existed because Wine could not
-        start it or could not make its window."""
+    def _wine_failed_to_start_sim(self, process, path, name):
+        """What Wine failed to start (see wine_could_not_start) when the sim's
+        launcher ended before `path` existed; None otherwise."""
         deadline = time.monotonic() + READY_TIMEOUT
         while not os.path.exists(path) and time.monotonic() < deadline:
             if process.poll() is not None:
-                with open(self.path(name + ".stdout"), "rb") as out:
-                    started = WINE_START_FAILURE not in out.read()
-                with open(self.path(name + ".stderr"), "rb") as err:
-                    return not started or SIM_UNMADE_WINDOW in err.read()
+                with open(self.path(name + ".stdout"), "rb") as out, \
+                        open(self.path(name + ".stderr"), "rb") as err:
+                    return wine_could_not_start(process.returncode, out.read(), err.read())
             time.sleep(0.01)
-        return False
+        return None
 
     # ---- assertions
 
@@ -577,10 +630,35 @@ class Terminal:
                 self.case.fail("screen never showed %s:\n%s" % (what, "\n".join(lines)))
             time.sleep(0.05)
 
+    def wait_for_raw_input(self, timeout=30):
+        """Until Wine's console has the terminal's input to itself.
+
+        Wine's console turns the terminal's echo and line editing off only
+        when its thread that reads the terminal starts, after the first
+        request for console input (the Pager's first look at its input), and
+        on a loaded machine that can come after the program's first page is
+        on the screen. A key that reaches the terminal before is echoed there
+        by the terminal itself, onto the page."""
+        done = self.tmux("display-message", "-p", "#{pane_tty}")
+        tty = done.stdout.decode("utf-8").strip()
+        self.case.assertTrue(tty.startswith("/dev/"), done)
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            deadline = time.monotonic() + timeout
+            while termios.tcgetattr(fd)[3] & termios.ECHO:
+                if time.monotonic() > deadline:
+                    self.case.fail("the console never took the terminal's input:\n%s"
+                                   % "\n".join(self.screen()))
+                time.sleep(0.01)
+        finally:
+            os.close(fd)
+
     def keys(self, *keys):
+        self.wait_for_raw_input()
         self.tmux("send-keys", *keys)
 
     def literal(self, text):
+        self.wait_for_raw_input()
         self.tmux("send-keys", "-l", text)
 
     def close(self):

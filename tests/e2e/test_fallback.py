@@ -50,8 +50,14 @@ class Fallback(QzTestCase):
         self.assertEqual(self.versions(sim), [(2, 0), (1, 0), (2, 1)])
 
 
+UNRELATED = 5  # the dwData of the message the sim sends before its list, when asked
+
+
 class ReplyDelivery(QzTestCase):
     def test_reply_from_inside_or_after_the_send(self):
+        # qz tells the service it took the list, 1, and that it did not take
+        # an unrelated message, 0, whether the list comes from inside the
+        # query's handling or after the query's send returned.
         option_sets = ([], ["--reply-after-return"], ["--unrelated-first"],
                        ["--unrelated-first", "--reply-after-return"])
         for number, options in enumerate(option_sets):
@@ -61,3 +67,9 @@ class ReplyDelivery(QzTestCase):
                     sim = self.start_sim(FIXTURE, *options, name=name)
                     self.assertRun(self.run_qz(version, "ab"), code=0, stdout=V2_ROWS)
                     sim.stop()
+                    [(_, query, _)] = sim.queries()
+                    answers = [(dwdata, result) for dwdata, _, result in sim.sent()]
+                    expected = [(query["reply_id"], 1)]
+                    if "--unrelated-first" in options:
+                        expected.insert(0, (UNRELATED, 0))
+                    self.assertEqual(answers, expected)

@@ -199,5 +199,48 @@ TEST_F(ByteSinkFailureTest, ShortWriteOfAWhenFullSinkEndsTheRunWithItsError) {
   }
 }
 
+// The two policies the program runs with, at their own sizes: pieces one
+// byte either side of a block and of the buffer, after held bytes at those
+// edges too, never leave more bytes held than the buffer has (a byte
+// written past it the address sanitizer sees as well), and arrive whole
+// and in order.
+TEST(ByteSinkPolicies, PiecesAtTheEdgesOfTheProgramsOwnBuffersStayInside) {
+  enum class Way { PUT, STREAM, ROOM };
+  for (const SinkPolicy& policy : {REDIRECTED_OUTPUT, EXPORT_FILE}) {
+    const std::size_t block = policy.block, capacity = policy.capacity;
+    for (const std::size_t held :
+         {std::size_t{0}, std::size_t{1}, block - 1, block, capacity - 1}) {
+      for (const std::size_t piece : {std::size_t{1}, block - 1, block, block + 1, capacity - 1,
+                                      capacity, capacity + 1, 2 * capacity + 1}) {
+        for (const Way way : {Way::PUT, Way::STREAM, Way::ROOM}) {
+          SCOPED_TRACE(testing::Message() << "buffer " << capacity << ", " << held << " held, "
+                                          << piece << " more, way " << static_cast<int>(way));
+          fake::reset();
+          ByteSink sink(policy);
+          sink.handle = fake::STDOUT_HANDLE;
+          sink_start(sink);
+          std::string sent(held + piece, 0);
+          for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 23);
+          sink_put(sink, sent.data(), held);
+          ASSERT_LE(sink.size, capacity);
+          const char* rest = sent.data() + held;
+          char* room = way == Way::ROOM ? sink_room(sink, piece) : nullptr;
+          if (room != nullptr) {
+            std::memcpy(room, rest, piece);
+            sink_commit(sink, piece);
+          } else if (way == Way::STREAM) {
+            sink_stream(sink, rest, piece);
+          } else {
+            sink_put(sink, rest, piece);
+          }
+          EXPECT_LE(sink.size, capacity);
+          sink_flush(sink);
+          EXPECT_TRUE(fake::state().stdout_bytes == sent);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qz

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "writers/format.h"
 #include "writers/output.h"
 #include "writers/row_context.h"
+#include "writers/row_writer.h"
 
 namespace qz {
 namespace {
@@ -469,6 +471,64 @@ TEST_F(ExportFormatsTest, ConsoleFormatIsLeftAlone) {
   export_format_setup(options, out);
   EXPECT_EQ(ids_of(options.columns), (std::vector<std::uint32_t>{COLUMN_SIZE, COLUMN_NAME}));
   EXPECT_EQ(fake::state().stdout_bytes, "");
+}
+
+// ---- the first unit above ASCII ----------------------------------------------------
+
+// Every text of one row holding `value`, in `format`: to its export file,
+// or, for a format that writes no file, to redirected output in UTF-8.
+std::string row_holding(OutputFormat format, const std::u16string& value) {
+  fake::reset();
+  fake::state().console_input_cp = os::CP_UTF8_CODE;
+  Options options;
+  Output out;
+  std::u16string scratch;
+  probe_console(out.console);
+  options.output_format = format;
+  options.columns = columns_of({COLUMN_NAME, COLUMN_PATH, COLUMN_FILENAME});
+  const bool to_file = format_info(format).exported;
+  if (to_file) export_open(out.exporter, FILE_NAME);
+  export_start(out.exporter, format_info(format).file_code_page);
+  export_format_setup(options, out);
+  Item item;
+  item.text(COLUMN_NAME, value);
+  item.text(COLUMN_PATH, value);
+  item.text(COLUMN_FILENAME, value);
+  ListBuilder builder = list_of({COLUMN_NAME, COLUMN_PATH, COLUMN_FILENAME}, {item});
+  const ResultListV2 list = builder.open();
+  write_rows(options, out, list, 0, list.item_count);
+  if (!to_file) {
+    flush_output(out.console);
+    return fake::state().stdout_bytes;
+  }
+  export_close(out.exporter);
+  return fake::state().files[FILE_KEY].bytes;
+}
+
+// U+0080, the lowest unit that is not its own byte, alone, inside a text,
+// and before or after U+0000, where a text ends: in every format written in
+// UTF-8 it is the two bytes C2 80, just as U+0081 is C2 81, never the raw
+// byte 0x80.
+TEST_F(ExportFormatsTest, TheFirstUnitAboveAsciiIsUtf8InEveryUtf8Format) {
+  const std::u16string values[] = {u"\u0080", u"a\u0080b", std::u16string(u"\u0080\0b", 3),
+                                   std::u16string(u"\0\u0080", 2)};
+  for (const FormatInfo& format : format_table) {
+    if (format.file_code_page != os::CP_UTF8_CODE) continue;
+    for (const std::u16string& value : values) {
+      SCOPED_TRACE(testing::Message()
+                   << "format " << format.id << ", " << value.size() << " units");
+      std::u16string next = value;
+      std::replace(next.begin(), next.end(), u'\u0080', u'\u0081');
+      std::string expected = row_holding(format.id, next);
+      const bool shown = value[0] != 0;
+      EXPECT_EQ(expected.find("\xC2\x81") != std::string::npos, shown) << expected;
+      for (std::size_t at = expected.find("\xC2\x81"); at != std::string::npos;
+           at = expected.find("\xC2\x81", at + 2)) {
+        expected[at + 1] = '\x80';
+      }
+      EXPECT_EQ(row_holding(format.id, value), expected);
+    }
+  }
 }
 
 // ---- no heap per row -------------------------------------------------------------

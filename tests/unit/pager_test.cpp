@@ -149,6 +149,34 @@ TEST_F(PagerTest, KeysThatChangeNothingRedrawNothing) {
   EXPECT_TRUE(fake::state().input.empty());
 }
 
+// The view's only waits are 1 ms: after each ignored key and after each
+// record that is no key press; a key that moves nothing, or moves the page,
+// goes on at once. The fake clock counts every one.
+TEST_F(PagerTest, IgnoredKeysAndDroppedRecordsWaitOneMillisecondEach) {
+  console(80, 25, 300);
+  items(100);
+  keys({0, VK_SHIFT});
+  fake::state().input.push_back(fake::key_up(VK_SHIFT));
+  fake::state().input.push_back(os::InputRecord{false, false, 0});
+  keys({VK_UP, VK_CONTROL, VK_CAPITAL, VK_DOWN, VK_ESCAPE});
+  run();
+  expect_page(0, 1, 24);
+  EXPECT_EQ(fake::state().sleeps, std::vector<std::uint32_t>(6, 1));
+  EXPECT_EQ(fake::state().ticks, 1000u + 6u);
+}
+
+// The view looks at the input before it draws anything, so that a console
+// that starts reading its keyboard at that first look does so before the
+// page appears.
+TEST_F(PagerTest, InputIsLookedAtBeforeAnythingIsDrawn) {
+  console(80, 25, 300, 290);
+  items(100);
+  fake::state().idle_polls_allowed = 0;  // the first look at no input throws
+  EXPECT_THROW(run(), fake::WouldBlock);
+  EXPECT_TRUE(fake::state().console_byte_writes.empty());
+  EXPECT_EQ(fake::state().cell_row_writes, 0u);
+}
+
 TEST_F(PagerTest, UnlistedKeysPageDown) {
   for (std::uint16_t key : {VK_MENU, VK_NEXT, VK_F1, std::uint16_t{'A'}, std::uint16_t{'7'}}) {
     fake::reset();
@@ -258,8 +286,9 @@ TEST_F(PagerTest, NarrowConsoleGetsTheStatusLineCutInPlace) {
     list = ListBuilder({qz::COLUMN_NAME});
     console(width, 25, 25, 0);
     items(30);
-    // Stopped while it waits for a key, the view shows its status line.
-    fake::state().idle_polls_allowed = 0;
+    // Stopped while it waits for a key (its first look, before it draws,
+    // finds nothing), the view shows its status line.
+    fake::state().idle_polls_allowed = 1;
     EXPECT_THROW(run(), fake::WouldBlock);
     expect_page(0, 0, 24);
     EXPECT_EQ(fake::screen_row(24), fake::utf16(STATUS.substr(0, width))) << width;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "console_transcript.h"
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/options.h"
@@ -134,7 +135,55 @@ class RowBlocksTest : public ::testing::Test {
     export_close(out.exporter);
     return fake::state().files[FILE_KEY].bytes;
   }
+
+  // The same rows on a console whose buffer holds every one of them.
+  static std::u16string on_console(const std::vector<unsigned char>& bytes, std::uint32_t rows,
+                                   std::uint32_t processors) {
+    reset();
+    fake::state().processors = processors;
+    fake::make_console(200, 25, static_cast<int>(rows) + 30);
+    Options options;
+    Output out;
+    probe_console(out.console);
+    options.columns = ColumnList{};
+    for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE, COLUMN_DATE_MODIFIED}) {
+      options.columns.ids[options.columns.count++] = id;
+    }
+    const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
+                                                  static_cast<std::uint32_t>(bytes.size()));
+    write_rows(options, out, list, 0, list.item_count);
+    flush_output(out.console);
+    return consoletest::transcript();
+  }
 };
+
+// Runs one row either side of the fewest rows that go to workers, and one
+// row past a block: a ring that counts a block too few, or a block that
+// ends a row early, loses the last rows of the run, in every format.
+TEST_F(RowBlocksTest, RunsAtEachBlockEdgeMatchTheWritingThreadAlone) {
+  for (const std::uint32_t rows :
+       {MIN_ROWS_FOR_WORKERS - 1, MIN_ROWS_FOR_WORKERS, MIN_ROWS_FOR_WORKERS + 1,
+        MIN_ROWS_FOR_WORKERS + BLOCK_ROWS + 1}) {
+    const std::vector<unsigned char> bytes = mixed_list(rows).bytes();
+    const std::string last_name = "file" + std::to_string(rows - 1) + ".txt";
+    for (const FormatInfo& format : format_table) {
+      SCOPED_TRACE(testing::Message() << rows << " rows, format " << format.id);
+      const std::string alone = output(bytes, format.id, 0);
+      const std::string shared = output(bytes, format.id, 3);
+      EXPECT_EQ(fake::state().threads_started, rows >= MIN_ROWS_FOR_WORKERS ? 3u : 0u);
+      EXPECT_NE(alone.find(last_name), std::string::npos);
+      EXPECT_EQ(shared.size(), alone.size());
+      EXPECT_TRUE(shared == alone)
+          << "first difference at byte "
+          << std::mismatch(shared.begin(), shared.end(), alone.begin(), alone.end()).first -
+                 shared.begin();
+    }
+    SCOPED_TRACE(testing::Message() << rows << " rows on a console");
+    const std::u16string alone = on_console(bytes, rows, 1);
+    EXPECT_NE(fake::utf8(alone).find(last_name), std::string::npos);
+    EXPECT_TRUE(on_console(bytes, rows, 4) == alone);
+  }
+}
 
 TEST_F(RowBlocksTest, EveryFormatMatchesTheWritingThreadAlone) {
   const std::vector<unsigned char> bytes = mixed_list(ROWS).bytes();

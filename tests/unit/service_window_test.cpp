@@ -23,6 +23,9 @@ namespace {
 
 const std::u16string kServiceClass = u"VELMORA_TASKBAR_NOTIFICATION";
 const char* const kError12 = "Error 12: Velmora IPC reply did not arrive.\r\n";
+// The system's WM_USER, which the service answers its status questions on:
+// by its value, so that a wrong number in the product's seam shows here.
+constexpr std::uint32_t WM_USER = 0x0400;
 
 // ---- the reply window ------------------------------------------------------
 
@@ -159,9 +162,9 @@ class WaitLoop : public testing::Test {
         kServiceClass, [this, answer](std::uint32_t message, std::uintptr_t wparam,
                                       std::intptr_t lparam, const os::CopyData* copy) {
           std::string what;
-          if (message == os::WM_USER_CODE && wparam == 411) {
+          if (message == WM_USER && wparam == 411) {
             what = "probe " + std::to_string(lparam);
-          } else if (message == os::WM_USER_CODE) {
+          } else if (message == WM_USER) {
             what = "status " + std::to_string(wparam);
           } else if (copy != nullptr) {
             what = copy->code == QUERY_V2 ? "v2" : copy->code == QUERY_V1 ? "v1" : "other";

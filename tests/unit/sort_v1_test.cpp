@@ -365,6 +365,49 @@ TEST(SortV1, TheLastPathRunsUnterminatedToTheEndOfTheMessage) {
   }
 }
 
+// Every record's path is one text, the message's last, unterminated: the
+// strings are all the same up to the message's end. A round that ends
+// exactly there, at once or after a skip of the units all of them share
+// (one skip takes 4096 at most), leaves the next round to look past it.
+// Lengths up to two rounds either side of both, at every unit width the
+// names bring, with names alike or not, cut after a whole unit or inside
+// one. Each block is exactly the message, so the address sanitizer sees a
+// read past its end.
+TEST(SortV1, EveryRecordSharesTheUnterminatedLastPath) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 1; length <= 24; ++length) {
+    lengths.push_back(length);
+    lengths.push_back(4096 + length);
+  }
+  const std::u16string names[] = {u"name", u"zyxwvutsrqponmlkjihgfedcba", u"\u4e00\u4e01"};
+  for (const std::size_t length : lengths) {
+    for (const bool half_unit : {false, true}) {
+      for (const std::u16string& alphabet : names) {
+        for (const bool names_alike : {false, true}) {
+          constexpr std::uint32_t items = 12;
+          Bytes bytes;
+          const std::size_t records = begin_list(bytes, items);
+          for (std::uint32_t i = 0; i < items; ++i) {
+            bytes.patch_u32(records + 12 * i + 4, bytes.size());
+            bytes.text_v1(names_alike ? alphabet : alphabet.substr(i % alphabet.size(), 1));
+          }
+          const std::size_t path_at = bytes.size();
+          for (std::uint32_t i = 0; i < items; ++i) bytes.patch_u32(records + 12 * i + 8, path_at);
+          bytes.units(std::u16string(length, u'p'));
+          if (half_unit) bytes.u8('p');
+          const auto block = exact_prefix(bytes.bytes, bytes.size());
+          const ResultListV1 list = open_result_list_v1(block.data(), bytes.size());
+          SCOPED_TRACE(testing::Message()
+                       << length << " units" << (half_unit ? " and a byte" : "") << ", names "
+                       << fake::utf8(alphabet) << (names_alike ? " alike" : ""));
+          EXPECT_EQ(order_by_path(list), compared_order(list));
+          EXPECT_EQ(order_by_path(list, 2), compared_order(list)) << "helpers";
+        }
+      }
+    }
+  }
+}
+
 TEST(SortV1, EmptyAndSingleLists) {
   for (std::uint32_t items : {0u, 1u}) {
     std::mt19937 random(items);

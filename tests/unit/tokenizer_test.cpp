@@ -14,9 +14,12 @@ using qz::CommandLine;
 
 enum Reader { TOKEN, PARAMETER };
 
+// The line is read from a block of exactly its units and terminator, so
+// that the address sanitizer sees a look past its end.
 std::vector<std::u16string> read_all(const std::u16string& text, Reader reader) {
+  const std::vector<char16_t> block(text.c_str(), text.c_str() + text.size() + 1);
   CommandLine line;
-  line.pos = text.c_str();
+  line.pos = block.data();
   std::vector<std::u16string> tokens;
   while (reader == TOKEN ? qz::read_token(line) : qz::read_parameter(line)) {
     tokens.push_back(line.current_token);
@@ -47,6 +50,12 @@ TEST(Tokenizer, QuotingRulesOfBothReaders) {
       {u"a   \t ", {u"a", u""}, {u"a", u""}},
       {u"", {}, {}},
       {u"a\\\"b c\"", {u"a\\\"b c\""}, {u"a\\b c"}},
+      // A quoted single character: the closing quote is not the start of three.
+      {u"\"a\" b", {u"\"a\"", u"b"}, {u"a", u"b"}},
+      // Lines that end in one or two quotes: nothing is read past the end.
+      {u"a\"", {u"a\""}, {u"a"}},
+      {u"\"", {u"\""}, {u""}},
+      {u"a\"\"", {u"a\"\""}, {u"a"}},
   };
   for (const TokenCase& c : cases) {
     EXPECT_EQ(read_all(c.line, TOKEN), c.with_quotes) << fake::utf8(c.line);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console_transcript.h"
 #include "fake_os.h"
 #include "model/options.h"
 #include "service_list_bytes.h"
@@ -39,13 +40,13 @@ std::u16string number_text(std::uint32_t value) {
 // Plain ASCII lines, with the ones a worker leaves to the writing thread
 // among them: a unit above 0x7F, a text at an odd offset, a name-only item,
 // a text outside the message.
-std::vector<unsigned char> v1_list() {
+std::vector<unsigned char> v1_list(std::uint32_t items = ITEMS) {
   Bytes bytes;
-  bytes.u32(0).u32(0).u32(ITEMS).u32(0).u32(0).u32(ITEMS).u32(0);
+  bytes.u32(0).u32(0).u32(items).u32(0).u32(0).u32(items).u32(0);
   const std::size_t records = bytes.size();
-  for (std::uint32_t i = 0; i < 3 * ITEMS; ++i) bytes.u32(0);
-  for (std::uint32_t i = 0; i < ITEMS; ++i) {
-    std::u16string name = u"file" + number_text(i * 7919 % ITEMS) + u".txt";
+  for (std::uint32_t i = 0; i < 3 * items; ++i) bytes.u32(0);
+  for (std::uint32_t i = 0; i < items; ++i) {
+    std::u16string name = u"file" + number_text(i * 7919 % items) + u".txt";
     if (i % 89 == 3) name += u"\u00e9";
     std::u16string path =
         u"C:\\" + std::u16string(i % 3 == 0 ? u"Data" : u"data") + u"\\f" + number_text(i % 41);
@@ -73,6 +74,49 @@ std::string lines(const std::vector<unsigned char>& bytes, std::uint32_t sort, i
   deliver_v1(options, out, bytes);
   flush_output(out.console);
   return fake::state().stdout_bytes;
+}
+
+// The lines of a reply on a console whose buffer holds every one of them,
+// with as many workers as `processors` make.
+std::u16string console_lines(const std::vector<unsigned char>& bytes, std::uint32_t items,
+                             std::uint32_t sort, std::uint32_t processors) {
+  fake::reset();
+  fake::state().processors = processors;
+  fake::make_console(120, 25, static_cast<int>(items) + 30);
+  Options options;
+  Output out;
+  options.sort = sort;
+  probe_console(out.console);
+  deliver_v1(options, out, bytes);
+  flush_output(out.console);
+  return consoletest::transcript();
+}
+
+// Lists one line either side of the fewest that go to workers, and one line
+// past a block, in both orders, redirected and on a console (which workers
+// never write to): the same lines in the same order as one thread writes.
+TEST(V1Lines, ListsAtEachBlockEdgeMatchTheWritingThreadAlone) {
+  for (const std::uint32_t items :
+       {MIN_ROWS_FOR_WORKERS - 1, MIN_ROWS_FOR_WORKERS, MIN_ROWS_FOR_WORKERS + 1,
+        MIN_ROWS_FOR_WORKERS + BLOCK_ROWS + 1}) {
+    const std::vector<unsigned char> bytes = v1_list(items);
+    for (std::uint32_t sort : {1u, 3u}) {
+      SCOPED_TRACE(testing::Message() << items << " lines, sort " << sort);
+      const std::string alone = lines(bytes, sort, 0);
+      const std::string shared = lines(bytes, sort, 3);
+      EXPECT_GE(fake::state().threads_started, items >= MIN_ROWS_FOR_WORKERS ? 3u : 0u);
+      std::size_t count = 0;
+      for (std::size_t at = alone.find("\r\n"); at != std::string::npos;
+           at = alone.find("\r\n", at + 2)) {
+        ++count;
+      }
+      EXPECT_EQ(count, items);
+      EXPECT_TRUE(shared == alone);
+      const std::u16string console_alone = console_lines(bytes, items, sort, 1);
+      EXPECT_NE(console_alone.find(u"file1.txt"), std::u16string::npos);
+      EXPECT_TRUE(console_lines(bytes, items, sort, 4) == console_alone);
+    }
+  }
 }
 
 TEST(V1Lines, WorkersWriteWhatTheWritingThreadWritesAlone) {

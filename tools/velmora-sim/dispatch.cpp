@@ -56,17 +56,23 @@ bool read_query(const COPYDATASTRUCT& m, int version, QueryMessage& q) {
   return true;
 }
 
-void deliver(const Service& service, HWND self, const PendingReply& reply) {
+// Sends one WM_COPYDATA to the client and logs what the send returned: 1
+// from a client that took it as its reply.
+void send_copy_data(Service& service, HWND self, HWND target, COPYDATASTRUCT& message) {
+  const LRESULT result = SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
+                                      reinterpret_cast<LPARAM>(&message));
+  service.log.sent(message.dwData, message.cbData, result);
+}
+
+void deliver(Service& service, HWND self, const PendingReply& reply) {
   if (service.config.unrelated_first) {
     unsigned char junk[4] = {0x55, 0x4E, 0x52, 0x4C};
     COPYDATASTRUCT other{UNRELATED, sizeof junk, junk};
-    SendMessageW(reply.target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
-                 reinterpret_cast<LPARAM>(&other));
+    send_copy_data(service, self, reply.target, other);
   }
   COPYDATASTRUCT list{reply.reply_id, static_cast<DWORD>(reply.list->size()),
                       const_cast<unsigned char*>(reply.list->data())};
-  SendMessageW(reply.target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
-               reinterpret_cast<LPARAM>(&list));
+  send_copy_data(service, self, reply.target, list);
   // A service that ends between its list and the return of the query's send.
   if (service.config.exit_after_reply) ExitProcess(0);
 }

@@ -32,6 +32,11 @@ void MessageLog::copy_data(std::uintptr_t wparam, std::uintptr_t dw_data, const 
   write(line + " result=" + std::to_string(result) + "\n");
 }
 
+void MessageLog::sent(std::uintptr_t dw_data, std::size_t size, std::intptr_t result) {
+  write("sent=74 dwdata=" + std::to_string(dw_data) + " cbdata=" + std::to_string(size) +
+        " result=" + std::to_string(result) + "\n");
+}
+
 void MessageLog::write(const std::string& line) {
   if (!handle_) return;
   DWORD written = 0;

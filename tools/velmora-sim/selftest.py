@@ -494,14 +494,17 @@ class Logging(SimCase):
         sim.client("set-run-count", "n", 16)
         lines = sim.log_lines()
         self.assertEqual(lines[0], "msg=1024 wparam=411 lparam=4 result=1")
-        fields = dict(p.split("=") for p in lines[1].split(" "))
+        # The list goes out from inside the query's handling, so its send is
+        # logged first; the client took it (a version-1 list, reply id 0).
+        self.assertRegex(lines[1], r"^sent=74 dwdata=0 cbdata=\d+ result=1$")
+        fields = dict(p.split("=") for p in lines[2].split(" "))
         payload = (u32(int(fields["wparam"])) + u32(0) + u32(0x11) + u32(0) + u32(0)
                    + units("ab"))
-        self.assertEqual(lines[1], "msg=74 wparam=%s dwdata=2 cbdata=26 data=%s result=1"
+        self.assertEqual(lines[2], "msg=74 wparam=%s dwdata=2 cbdata=26 data=%s result=1"
                          % (fields["wparam"], payload.hex()))
-        self.assertEqual(lines[2], "msg=74 wparam=0 dwdata=22 cbdata=8 data=%s result=16"
+        self.assertEqual(lines[3], "msg=74 wparam=0 dwdata=22 cbdata=8 data=%s result=16"
                          % (u32(16) + units("n")).hex())
-        self.assertEqual(len(lines), 3)
+        self.assertEqual(len(lines), 4)
 
 
 class Malformed(SimCase):
