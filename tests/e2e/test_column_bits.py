@@ -66,7 +66,7 @@ class ColumnBits(QzTestCase):
         """The list the stand-in sends for a version-2 query of the flags."""
         args = ["--wait", "10000", "query2", "0", "0", "1", str(request_flags), "1", ""]
         line = wine_command_line(win_path(CLIENT_EXE), args)
-        result = self._retry_unmade_window(
+        result = self._started_once_more(
             lambda: self._run_process(self.launch_argv(line, CLIENT_EXE)))
         data = list_bytes(result.stdout)
         self.assertIsNotNone(data, result)

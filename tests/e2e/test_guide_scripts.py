@@ -52,7 +52,8 @@ class GuideScripts(QzTestCase):
         discard = command.endswith(" >nul")
         command = command[:-len(" >nul")] if discard else command
         if command.split()[0].endswith(".cmd"):
-            result = self._run_process(self.launch_argv("cmd.exe /c " + command, CMD_EXE))
+            result = self._started_once_more(lambda: self._run_process(
+                self.launch_argv("cmd.exe /c " + command, CMD_EXE)))
         else:
             self.assertTrue(command.startswith("qz.exe "), command)
             result = self.run_raw(command)
