@@ -7,7 +7,9 @@ For each program and row count one velmora-sim --rows N serves every run (it kee
 the list it built, so the runs time the transport and qz, not the building). Beside
 qz ("-size -dm x", redirected to a file) run the transport's floor, trivial-receiver
 (the same request, the reply taken and nothing written), and qz-bench's in-process
-console rows of the same count with their floor (no transport at all). Medians of R
+console rows of the same count with their floor (no transport at all); qz/r+f is qz's
+time over the receiver's and the floor's together, what qz would take if it added
+nothing to the transport but writing the bytes. Medians of R
 runs, side by side in one run; peak memory from the kernel's accounting of each Wine
 process (its largest resident set), against the reply's size.
 """
@@ -96,10 +98,11 @@ class Service:
         self.process.wait(30)
 
 
-def in_process(bench_exe, rows, runs, work):
+def in_process(bench_exe, rows, runs, work, workers):
     """qz-bench's console rows: qz's median and its floor's, milliseconds."""
     done = subprocess.run(["wine", bench_exe, "--scale", "1", "--rows", str(rows), "--runs",
-                           str(runs), "--literal-runs", "0", "--case", "console-rows"],
+                           str(runs), "--literal-runs", "0", "--case", "console-rows",
+                           "--workers", str(workers)],
                           capture_output=True, check=True, cwd=work)
     for line in done.stdout.decode().splitlines():
         if line.startswith("scale "):
@@ -126,7 +129,7 @@ def measure(bits, qz, receiver, bench_exe, rows, args):
             reply = int(f.read().split("=", 1)[1]) / MIB
     finally:
         service.stop()
-    inner_qz, inner_floor = in_process(bench_exe, rows, args.runs, args.work)
+    inner_qz, inner_floor = in_process(bench_exe, rows, args.runs, args.work, args.workers)
     return {"bits": bits, "rows": rows, "qz": statistics.median(qz_runs),
             "receiver": statistics.median(receiver_runs), "inner_qz": inner_qz,
             "inner_floor": inner_floor, "reply": reply, "qz_peak": max(qz_peaks),
@@ -134,9 +137,9 @@ def measure(bits, qz, receiver, bench_exe, rows, args):
 
 
 def print_table(results):
-    print("%-5s %9s %8s %8s %8s %7s %8s %8s %7s %6s %8s %8s %8s %8s %7s" % (
+    print("%-5s %9s %8s %8s %8s %7s %8s %8s %7s %7s %6s %8s %8s %8s %8s %7s" % (
         "build", "rows", "reply", "qz ms", "recv ms", "qz/recv", "in-proc", "floor",
-        "growth", "limit", "qz peak", "> reply", "recv pk", "qz own", "verdict"))
+        "qz/r+f", "growth", "limit", "qz peak", "> reply", "recv pk", "qz own", "verdict"))
     missed = 0
     for r in results:
         first = min(x["rows"] for x in results if x["bits"] == r["bits"])
@@ -146,11 +149,12 @@ def print_table(results):
         own = r["qz_peak"] - r["receiver_peak"]
         ok = growth <= limit and own <= OWN_PEAK_LIMIT_MIB
         missed += not ok
-        print("%-5s %9d %8.1f %8.0f %8.0f %7.2f %8.0f %8.0f %7.2f %6.2f %8.1f %8.1f %8.1f %8.1f %7s"
-              % ("qz64" if r["bits"] == 64 else "qz", r["rows"], r["reply"], r["qz"],
-                 r["receiver"], r["qz"] / r["receiver"], r["inner_qz"], r["inner_floor"], growth,
-                 limit, r["qz_peak"], r["qz_peak"] - r["reply"], r["receiver_peak"], own,
-                 "met" if ok else "MISSED"))
+        print("%-5s %9d %8.1f %8.0f %8.0f %7.2f %8.0f %8.0f %7.2f %7.2f %6.2f %8.1f %8.1f %8.1f %8.1f"
+              " %7s" % ("qz64" if r["bits"] == 64 else "qz", r["rows"], r["reply"], r["qz"],
+                        r["receiver"], r["qz"] / r["receiver"], r["inner_qz"], r["inner_floor"],
+                        r["qz"] / (r["receiver"] + r["inner_floor"]), growth, limit,
+                        r["qz_peak"], r["qz_peak"] - r["reply"], r["receiver_peak"], own,
+                        "met" if ok else "MISSED"))
     print("cross-process targets: %s" % ("all met" if missed == 0 else "%d MISSED" % missed))
 
 
@@ -159,6 +163,8 @@ def main():
     parser.add_argument("--sim", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--workers", type=int, default=0,
+                        help="qz-bench's --workers (0: as many as the processors allow)")
     parser.add_argument("--table", nargs="+", required=True)
     args = parser.parse_args()
     args.sim = os.path.abspath(args.sim)

@@ -7,6 +7,7 @@
 #include "fake_os.h"
 #include "field_readers.h"
 #include "model/options.h"
+#include "sinks/byte_row.h"
 #include "writers/format.h"
 
 namespace {
@@ -51,8 +52,46 @@ void BM_FormatDate(benchmark::State& state) {
   state.counters["locale_queries"] = fake::state().locale_queries;
 }
 
+// The same values as a row of bytes takes them: formatted, then narrowed
+// into the row's room. What this adds to BM_FormatSize and BM_FormatDate
+// is all a formatting straight into bytes could save.
+template <typename Format>
+void format_all_as_bytes(benchmark::State& state, const std::vector<std::uint64_t>& values,
+                         Format format) {
+  char16_t buffer[qz::TEXT_FIELD_UNITS];
+  char bytes[qz::TEXT_FIELD_UNITS];
+  for (auto _ : state) {
+    for (std::uint64_t value : values) {
+      qz::ByteRow row(qz::ByteRoom{bytes, bytes + sizeof bytes});
+      row.text(std::u16string_view(buffer, format(buffer, value)));
+      benchmark::DoNotOptimize(row.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * values.size());
+}
+
+void BM_FormatSizeAsBytes(benchmark::State& state) {
+  static const std::vector<std::uint64_t> sizes = values_of(qz::COLUMN_SIZE);
+  qz::Options options;
+  format_all_as_bytes(state, sizes, [&](char16_t* buffer, std::uint64_t size) {
+    return qz::format_size(options, buffer, size);
+  });
+}
+
+void BM_FormatDateAsBytes(benchmark::State& state) {
+  static const std::vector<std::uint64_t> dates = values_of(qz::COLUMN_DATE_MODIFIED);
+  fake::reset();
+  qz::Options options;
+  qz::DateMemo memo;
+  format_all_as_bytes(state, dates, [&](char16_t* buffer, std::uint64_t date) {
+    return qz::format_date(options, memo, buffer, date);
+  });
+}
+
 }  // namespace
 
+BENCHMARK(BM_FormatSizeAsBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatDateAsBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatSize)
     ->ArgName("size_format")
     ->Arg(0)

@@ -11,9 +11,11 @@
 #include "model/options.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
+#include "wire/result_list_v1.h"
 #include "writers/export_formats.h"
 #include "writers/output.h"
 #include "writers/row_writer.h"
+#include "writers/v1_lines.h"
 
 namespace {
 
@@ -81,8 +83,28 @@ void BM_WriteRowsWideCsv(benchmark::State& state) {
   rows(state, bench::wide_list(), qz::OUTPUT_CSV, {0, 1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 }
 
+// Version-1 lines to redirected standard output on two workers: in the
+// order received (the argument 0) and re-sorted by path (3), which reads
+// the records and texts all over the message.
+void BM_WriteV1Lines(benchmark::State& state) {
+  const bench::ListBytes& bytes = bench::v1_list();
+  const qz::ResultListV1 list = qz::open_result_list_v1(bytes.data.get(), bytes.size);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = prepare(qz::OUTPUT_CONSOLE, {}, false);
+    run->options.sort = static_cast<std::uint32_t>(state.range(0));
+    run->options.row_workers = 2;
+    state.ResumeTiming();
+    qz::write_v1_items(run->options, run->out, list);
+    qz::flush_output(run->out.console);
+  }
+  state.SetItemsProcessed(state.iterations() * list.items_in_bounds);
+  state.counters["bytes_out"] = static_cast<double>(fake::state().stdout_bytes.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_WriteV1Lines)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteRows)
     ->ArgName("output_format")
     ->DenseRange(qz::OUTPUT_CONSOLE, qz::OUTPUT_JSON)

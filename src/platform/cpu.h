@@ -21,12 +21,18 @@ inline bool cpu_has_sse2() {
 #endif
 
 // Asks the processor to bring the line holding `place` into its cache; a
-// hint only, never a read, so any address will do. The instruction came
-// with SSE, which the 32-bit baseline lacks, so that build asks first; the
-// compiler would leave the hint out there altogether.
+// hint only, never a read, so any address will do. On x86 it is the
+// instruction itself, kept by `asm volatile`: GCC takes __builtin_prefetch
+// for a call without effects, finds a function that only prefetches free of
+// side effects and deletes the calls to it (the 64-bit version-1 lines lost
+// every prefetch so). The instruction came with SSE, which the 32-bit
+// baseline lacks, so that build asks first. The programs' builds check that
+// the hot objects keep their prefetches (cmake/check_prefetch.cmake).
 inline void prefetch(const void* place) {
 #if defined(__i386__)
   if (cpu_has_sse2()) asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(place)));
+#elif defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(place)));
 #else
   __builtin_prefetch(place);
 #endif

@@ -22,10 +22,14 @@ inline int stop() {
 }
 }  // namespace alloctest
 
-void* operator new(std::size_t size) {
+// Kept out of line: where an optimising build inlines them it sees free()
+// take what operator new returned and reports a mismatched pair.
+__attribute__((noinline)) void* operator new(std::size_t size) {
   if (alloctest::counting) ++alloctest::allocations;
   if (void* block = std::malloc(size ? size : 1)) return block;
   throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete(void* block) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
