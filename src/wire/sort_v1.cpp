@@ -8,20 +8,18 @@
 // path's terminator sorts before every unit, so path-then-name order is the
 // order of these strings). Before the first round sort_v1_keys.cpp chooses
 // how few bits a unit needs. Each round then has every undecided record
-// read its next units into its key (sort_v1_read.cpp, coded as
-// sort_v1_word.h codes them) and sorts only within the groups still equal
-// so far, by those keys (sort_v1_split.cpp with sort_v1_stretches.h, and
+// read its next units into its key (sort_v1_read.cpp) and sorts only within
+// the groups still equal so far, by those keys (sort_v1_split.cpp, and
 // sort_v1_whole_list.cpp while the list is one group); units that every
 // string goes on to share are skipped (sort_v1_skip.cpp). A group whose
 // strings have ended, or of a single record, is decided and reads no more.
-// Thirteen bytes a record: its place in the order, its key and its state.
+// Twelve bytes a record: its place in the order and its key.
 #include "wire/sort_v1.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "base/work_crew.h"
 #include "wire/sort_v1_internal.h"
+#include "base/work_crew.h"
 
 namespace qz {
 
@@ -33,14 +31,16 @@ PathSort::PathSort(const ResultListV1& list, WorkCrew& crew)
       count_(list.items_in_bounds),
       order_(count_),
       key_(count_, 0),
-      state_((count_ + STATES_A_WORD - 1) / STATES_A_WORD * STATES_A_WORD, 0),
+      in_name_(count_),
+      ended_(count_),
+      open_(count_),
       starts_(count_ + 1),
       open_groups_(count_ + 1) {
   for (std::uint32_t i = 0; i < count_; ++i) order_[i] = i;
   starts_.set(0);
   starts_.set(count_);
   if (count_ > 1) {
-    std::fill(state_.begin(), state_.begin() + count_, OPEN);
+    for (std::uint32_t i = 0; i < count_; ++i) open_.set(i);
     open_groups_.set(0);
   }
 }

@@ -8,12 +8,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "wire/result_list_v1.h"
 #include "base/wire_bytes.h"
 #include "base/work_crew.h"
-#include "wire/result_list_v1.h"
 
 namespace qz::path_sort {
 
@@ -45,58 +44,43 @@ class Bits {
   std::vector<std::atomic<std::uint32_t>> words_;
 };
 
-// What the sort knows of a record, a byte each: a byte is written without
-// a locked instruction, which would wait for every read in flight, and the
-// records of a group, or of a part of a round's reading, are one thread's.
-enum RecordState : std::uint8_t { OPEN = 1, IN_NAME = 2 };
-
-// Records are read in runs of whole words of states, so that no two
-// threads share one.
-constexpr std::uint32_t STATES_A_WORD = 8;
-
-// A cursor over the open records of [first, last), both multiples of
-// STATES_A_WORD, eight states a step.
-class OpenRecords {
+// A cursor over the set bits of words [first, last) of a Bits.
+class SetBits {
  public:
   static constexpr std::uint32_t NONE = ~0u;
-  OpenRecords(const std::uint8_t* states, std::uint32_t first, std::uint32_t last)
-      : states_(states), next_(first), last_(last) {}
+  SetBits(const Bits& bits, std::size_t first, std::size_t last)
+      : bits_(bits), word_(first), last_(last), left_(first < last ? bits.word(first) : 0) {}
   std::uint32_t next() {
-    while (open_ == 0) {
-      if (next_ >= last_) return NONE;
-      std::uint64_t word;
-      std::memcpy(&word, states_ + next_, 8);
-      open_ = word & 0x0101010101010101ull;
-      next_ += STATES_A_WORD;
+    while (left_ == 0) {
+      if (word_ + 1 >= last_) return NONE;
+      left_ = bits_.word(++word_);
     }
-    const auto at = next_ - STATES_A_WORD + static_cast<unsigned>(__builtin_ctzll(open_)) / 8;
-    open_ &= open_ - 1;
+    const auto at =
+        static_cast<std::uint32_t>(32 * word_ + static_cast<unsigned>(__builtin_ctz(left_)));
+    left_ &= left_ - 1;
     return at;
   }
 
  private:
-  const std::uint8_t* states_;
-  std::uint32_t next_, last_;
-  std::uint64_t open_ = 0;
+  const Bits& bits_;
+  std::size_t word_, last_;
+  std::uint32_t left_;
 };
 
 // Each thread of the crew takes a few parts of a round, for balance.
 constexpr std::uint32_t PARTS_PER_THREAD = 16;
 
 // The units each round reads of every open record fill a key's high bits;
-// the low bits left, eight or more, keep in their lowest bit whether the
-// record's string has ended and above it the length of its path once the
-// path has ended. A path as long as they can hold, or longer, is counted
-// again for each round in its name. Neither changes the order of records
-// alike so far: their strings, terminators included, are the same.
+// the low bits left, eight or more, keep the length of the record's path
+// once the path has ended. A path as long as they can hold, or longer, is
+// counted again for each round in its name.
 constexpr unsigned units_a_round(unsigned width) {
   return width == 5 ? 10 : width == 6 ? 9 : width == 8 ? 7 : 48 / width;
 }
 constexpr unsigned length_bits(unsigned width) { return 64 - width * units_a_round(width); }
 constexpr std::uint64_t length_mask(unsigned width) {
-  return (std::uint64_t{1} << (length_bits(width) - 1)) - 1;
+  return (std::uint64_t{1} << length_bits(width)) - 1;
 }
-constexpr std::uint64_t KEY_ENDED = 1;
 
 // Where part `part` of `parts` begins among `size` things.
 inline std::uint32_t part_of(std::uint32_t size, std::uint32_t part, std::uint32_t parts) {
@@ -111,15 +95,8 @@ void lower_to(std::atomic<T>& shared, T value) {
   }
 }
 
-// Where a record stands in its string as it reads its next units.
-struct Reading {
-  std::uint64_t read;  // units of its string read so far
-  std::uint64_t path;  // the length of its path, once it reads its name
-  bool in_name;        // its path has ended
-  bool ended;          // its name has ended too
-};
-
-struct Slot;  // sort_v1_whole_list.cpp
+struct Reading;  // sort_v1_read.cpp
+struct Slot;     // sort_v1_whole_list.cpp
 
 class PathSort {
  public:
@@ -136,32 +113,27 @@ class PathSort {
   // sort_v1_read.cpp: a round's reading.
   void read_next_units();
   template <unsigned Width>
-  void read_units(std::uint32_t first, std::uint32_t last);
+  void read_units(std::size_t first, std::size_t last);
   template <unsigned Width>
   void fetch_ahead(std::uint32_t i, std::uint64_t read) const;
   template <unsigned Width>
   void read_record(std::uint32_t i);
-
-  // sort_v1_word.h: a round's units of one record, coded as a key holds them.
   template <unsigned Width>
-  std::uint64_t next_word(const ItemV1& item, Reading& at) const;
+  bool read_inside(std::uint32_t i, std::uint64_t from, std::uint64_t low);
   template <unsigned Width>
-  bool word_inside(std::uint64_t from, std::uint64_t& word) const;
-  template <unsigned Width>
-  std::uint64_t word_across(const ItemV1& item, Reading& at) const;
+  void read_across(std::uint32_t i, const ItemV1& item, Reading at);
   template <unsigned Width>
   unsigned code(char16_t unit) const;
-  template <unsigned Width>
-  Reading reading_of(std::uint32_t i, const ItemV1& item) const;
 
   // sort_v1_split.cpp: a round's splitting of the open groups.
   bool split_groups();
   std::uint32_t plan_parts();
-  void split_group(std::uint32_t begin, std::uint32_t end, std::uint32_t ahead,
-                   std::uint32_t& open);
+  bool split_group(std::uint32_t begin, std::uint32_t end);
+  void sort_by_key(std::uint32_t* first, std::uint32_t* last, bool& any_open);
+  void sort_gathered(std::uint32_t* first, std::size_t size, bool& any_open);
 
   // sort_v1_whole_list.cpp: the split while the whole list is one group.
-  bool split_whole_list(std::uint32_t& open);
+  bool split_whole_list(bool& open);
   bool count_keys(std::vector<Slot>& slots, std::uint32_t parts);
   void place_records(std::vector<Slot>& slots, std::uint32_t parts);
 
@@ -173,22 +145,16 @@ class PathSort {
   // group of its own: open while it has two records or more whose strings
   // go on; else closed for good, in the order received. Inline here for
   // the sorts of sort_v1_split.cpp, which found a part for every stretch.
-  // Only an open group's bounds are marked in starts_: nothing looks
-  // inside a closed one again.
-  // `open` counts the records of the open groups found.
-  void found_part(std::uint32_t* part, std::size_t size, std::uint32_t& open) {
+  void found_part(std::uint32_t* part, std::size_t size, bool& any_open) {
     const auto at = static_cast<std::uint32_t>(part - order_.data());
-    if (size > 1 && (key_[*part] & KEY_ENDED) == 0) {
-      open += static_cast<std::uint32_t>(size);
-      starts_.set(at);
-      starts_.set(at + static_cast<std::uint32_t>(size));
+    starts_.set(at);
+    if (size > 1 && !ended_.test(*part)) {
+      any_open = true;
       open_groups_.set(at);
       return;
     }
     if (size > 1) std::sort(part, part + size);
-    // Nothing reads a decided record's state but OPEN: a plain store, which
-    // need not wait for the state's line as a change of one bit would.
-    for (std::size_t n = 0; n < size; ++n) state_[part[n]] = 0;
+    for (std::size_t n = 0; n < size; ++n) open_.clear(part[n]);
   }
 
   // The unit at a text's place, 0 past the message's end.
@@ -218,7 +184,7 @@ class PathSort {
   // The length of the path of a record that reads its name: as its key
   // keeps it in the bits of `mask`, or counted again when too long for them.
   std::uint64_t path_length(std::uint32_t i, const ItemV1& item, std::uint64_t mask) const {
-    const std::uint64_t kept = (key_[i] >> 1) & mask;
+    const std::uint64_t kept = key_[i] & mask;
     if (kept < mask) return kept;
     const std::uint32_t at = item.path_offset;
     return terminated_length(list_.data + at, at < list_.size ? (list_.size - at) / 2 : 0);
@@ -233,8 +199,8 @@ class PathSort {
   std::uint8_t code_[256] = {};             // a narrow list's code of each unit
   std::vector<std::uint32_t> order_;        // record indices, groups contiguous
   std::vector<std::uint64_t> key_;          // by record: this round's units, its path's length
-  std::vector<std::uint8_t> state_;         // by record: its RecordState bits
-  Bits starts_;                             // by place in order_: where open groups begin and end
+  Bits in_name_, ended_, open_;             // by record
+  Bits starts_;                             // by place in order_: a group begins there
   Bits open_groups_;                        // by place in order_: an open group begins there
   std::vector<std::uint32_t> part_begins_;  // where each thread's groups begin
 };

@@ -37,7 +37,7 @@ std::size_t alike_units(const std::byte* units, std::size_t limit,
 // shared to the units it has alike.
 void PathSort::skip_shared_units() {
   const std::uint64_t from = units_read(units_a_round(unit_width_));
-  const bool in_name = (state_[0] & IN_NAME) != 0;
+  const bool in_name = in_name_.test(0);
   const std::uint64_t path =
       in_name ? path_length(0, item_v1(list_, 0), length_mask(unit_width_)) : 0;
   const auto place = [&](std::uint32_t i) {

@@ -73,7 +73,7 @@ std::vector<std::uint32_t> place_keys(std::vector<Slot>& slots) {
 
 // False, and nothing changed, when a part meets more distinct keys than
 // its table holds.
-bool PathSort::split_whole_list(std::uint32_t& open) {
+bool PathSort::split_whole_list(bool& open) {
   const std::uint32_t parts = crew_.threads() * WHOLE_LIST_PARTS_PER_THREAD;
   std::vector<Slot> slots(std::size_t{parts} * TABLE_SLOTS);
   if (!count_keys(slots, parts)) return false;

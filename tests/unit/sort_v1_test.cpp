@@ -274,10 +274,10 @@ TEST(SortV1, TextsAtBothParities) {
   EXPECT_EQ(order_by_path(list), compared_order(list));
 }
 
-// A key keeps a path's length in the bits its units leave, less the one
-// that marks a string's end: 13 at five bits a unit, 9 at six, 7 at eight,
-// 15 at twelve and sixteen. Paths as long as that field holds, and longer,
-// have their length counted again for each round in the name. Each width's list has paths one unit either side of
+// A key keeps a path's length in the bits its units leave: 14 at five bits
+// a unit, 10 at six, 8 at eight, 16 at twelve and sixteen. Paths as long as
+// that field holds, and longer, have their length counted again for each
+// round in the name. Each width's list has paths one unit either side of
 // that length, the same path with names that differ late or only in case,
 // and one record holding the units that set the width.
 TEST(SortV1, PathLengthsAroundWhatAKeyKeeps) {
@@ -292,9 +292,9 @@ TEST(SortV1, PathLengthsAroundWhatAKeyKeeps) {
   }
   thirty_two = sixty_four.substr(0, 32);
   const Case cases[] = {
-      {"five bits", u"pq", 8191},         {"six bits", thirty_two, 511},
-      {"eight bits", sixty_four, 127},    {"twelve bits", u"\u0416", 32767},
-      {"sixteen bits", u"\u4e00", 32767},
+      {"five bits", u"pq", 16383},        {"six bits", thirty_two, 1023},
+      {"eight bits", sixty_four, 255},    {"twelve bits", u"\u0416", 65535},
+      {"sixteen bits", u"\u4e00", 65535},
   };
   for (const Case& c : cases) {
     std::vector<std::u16string> paths, names;
@@ -338,7 +338,7 @@ TEST(SortV1, PathLengthsAroundWhatAKeyKeeps) {
 TEST(SortV1, TheLastPathRunsUnterminatedToTheEndOfTheMessage) {
   constexpr std::uint32_t items = 40;
   for (const std::size_t length :
-       {std::size_t{40}, std::size_t{8200}}) {  // a 5-bit key keeps 8191
+       {std::size_t{40}, std::size_t{16400}}) {  // a 5-bit key keeps 16383
     for (const bool half_unit : {false, true}) {
       const std::u16string path(length, u'p');
       Bytes bytes;
