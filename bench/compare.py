@@ -10,10 +10,12 @@ round, so that a change in the machine's load falls on both alike. Printed per c
 medians over the rounds of each build's qz/floor and of new/old, the ratio of the two
 builds' qz times taken in the same round, and whether every output had the bytes of its
 floor. The load average is printed before and after; speed is only ever compared within
-one such run.
+such runs. --raw keeps every round, and --pool FILE... gives the medians of the rounds of
+several runs together, for a machine whose load leaves a few rounds too scattered.
 """
 
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -42,16 +44,25 @@ def measure(exe, case, args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--old", required=True)
-    parser.add_argument("--new", required=True)
-    parser.add_argument("--work", required=True)
+    parser.add_argument("--old", default="")
+    parser.add_argument("--new", default="")
+    parser.add_argument("--work", default="")
     parser.add_argument("--cpus", default="")
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--rows", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--workers", type=int, default=2)
+    parser.add_argument("--raw", default="",
+                        help="append each round's measurements to this file, a line each")
+    parser.add_argument("--pool", nargs="*", default=[],
+                        help="summarise these --raw files together instead of measuring")
     parser.add_argument("cases", nargs="*", default=CASES)
     args = parser.parse_args()
+    if args.pool:
+        summarise(pooled(args.pool, args.cases), args.cases)
+        return
+    if not (args.old and args.new and args.work):
+        parser.error("--old, --new and --work are needed to measure")
     builds = {"old": os.path.abspath(args.old), "new": os.path.abspath(args.new)}
     print("load before: %s; processors %s; %d rounds of %d runs, %d rows, %d workers" % (
         load(), args.cpus or "all", args.rounds, args.runs, args.rows, args.workers))
@@ -61,15 +72,39 @@ def main():
         for case in args.cases:
             for build in order:
                 results[(build, case)].append(measure(builds[build], case, args))
+            if args.raw:
+                with open(args.raw, "a") as f:
+                    f.write(json.dumps({"case": case, "old": results[("old", case)][-1],
+                                        "new": results[("new", case)][-1]}) + "\n")
     print("load after: %s" % load())
-    print("%-16s %12s %12s %9s %9s %9s  %s" % ("case", "old qz/floor", "new qz/floor",
-                                             "new/old", "lowest", "highest", "same bytes"))
-    for case in args.cases:
+    summarise(results, args.cases)
+
+
+def pooled(paths, cases):
+    """The rounds of several --raw files, as measure's results."""
+    results = {(b, c): [] for b in ("old", "new") for c in cases}
+    for path in paths:
+        with open(path) as f:
+            for line in f:
+                entry = json.loads(line)
+                if entry["case"] in cases:
+                    for build in ("old", "new"):
+                        results[(build, entry["case"])].append(tuple(entry[build]))
+    return results
+
+
+def summarise(results, cases):
+    print("%-16s %6s %12s %12s %9s %9s %9s  %s" % ("case", "rounds", "old qz/floor",
+                                                  "new qz/floor", "new/old", "lowest", "highest",
+                                                  "same bytes"))
+    for case in cases:
         old, new = results[("old", case)], results[("new", case)]
         ratios = [n[0] / o[0] for o, n in zip(old, new)]
         same = all(r[2] for r in old + new)
-        print("%-16s %12.2f %12.2f %9.3f %9.3f %9.3f  %s" % (
-            case, statistics.median(q / f for q, f, _ in old),
+        if not old:
+            continue
+        print("%-16s %6d %12.2f %12.2f %9.3f %9.3f %9.3f  %s" % (
+            case, len(ratios), statistics.median(q / f for q, f, _ in old),
             statistics.median(q / f for q, f, _ in new), statistics.median(ratios),
             min(ratios), max(ratios), "yes" if same else "NO"))
 
