@@ -109,8 +109,7 @@ void clean_up(Options& options, RunState& state, CommandLine& line, RunCountMess
   line.current_token = {};
   options.search_text = {};
   options.filter_text = {};
-  export_close(state.out.exporter);
-  flush_output(state.out.console);
+  finish_output(state.out);
 }
 
 }  // namespace
@@ -140,7 +139,7 @@ int run() {
   clean_up(options, state, line, run_count);
   remove_fatal_hooks();
   // Only a search answers -has-results; a run that saved settings did not ask.
-  return asked && options.has_results != 0 && !reply.found ? EXIT_NOTHING_FOUND : 0;
+  return asked ? completed_run_code(reply) : 0;
 }
 
 }  // namespace qz

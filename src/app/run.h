@@ -5,12 +5,8 @@ namespace qz {
 
 struct ConsoleState;
 
-// The exit code of -has-results when nothing matched: an answer, not an
-// error, so no message goes with it.
-inline constexpr int EXIT_NOTHING_FOUND = 13;
-
 // Returns the exit code of a run that ends without a fatal error: 0, or
-// EXIT_NOTHING_FOUND.
+// EXIT_NOTHING_FOUND (writers/reply.h).
 int run();
 
 // What a fatal error does beside its message, installed first by run():

@@ -72,6 +72,24 @@ void send_field_probes(Options& options, const ServiceLink& link) {
 
 bool reply_handled(const ServiceLink& link) { return link.reply != nullptr && link.reply->handled; }
 
+// The reply window's messages go to the reply's handler; the deadline's
+// watchdog then looks whether a list's handling has ended.
+bool link_copy_data(void* context, const os::CopyData& message) {
+  ServiceLink& link = *static_cast<ServiceLink*>(context);
+  const bool taken = reply_window_proc(link.reply, message);
+  link.deadline.notice_reply();
+  return taken;
+}
+
+// At the deadline, the list handled and the query's send not returned:
+// the service is holding the send, and the run ends as it would once the
+// send returned.
+void end_completed_run(void* context) {
+  ReplyTarget& target = *static_cast<ReplyTarget*>(context);
+  finish_output(target.out);
+  os::exit_process(static_cast<std::uint32_t>(completed_run_code(target)));
+}
+
 // Once the watchdog has ended the wait, this thread writes and sends
 // nothing more: it waits for the end.
 void stop_if_ended(ServiceLink& link) {
@@ -142,8 +160,8 @@ os::WindowHandle create_reply_window(ServiceLink& link, ReplyTarget& target) {
   if (!os::window_class_registered(REPLY_CLASS) && !os::register_window_class(REPLY_CLASS)) {
     fatal_exit(ERROR_REGISTER_CLASS);
   }
-  os::set_copy_data_handler(reply_window_proc, &target);
   link.reply = &target;
+  os::set_copy_data_handler(link_copy_data, &link);
   const os::WindowHandle window = os::create_window(REPLY_CLASS);
   if (window == 0) fatal_exit(ERROR_CREATE_WINDOW);
   link.reply_window = window;
@@ -194,7 +212,10 @@ void connect_and_query(Options& options, ServiceLink& link) {
 }
 
 void arm_reply_deadline(const Options& options, ServiceLink& link) {
-  if (link.reply != nullptr) link.deadline.arm(link.reply->stage, options.reply_timeout);
+  if (link.reply != nullptr) {
+    link.deadline.arm(link.reply->stage, options.reply_timeout,
+                      CompletedEnd{end_completed_run, link.reply});
+  }
 }
 
 void run_message_loop(ServiceLink& link) {

@@ -18,6 +18,7 @@ namespace {
 // The run's output is complete: the loop may end, whatever the service does next.
 void end_reply(ReplyTarget& target) {
   target.handled = true;
+  target.stage.store(ReplyStage::HANDLED);
   os::post_quit();
 }
 
@@ -60,14 +61,28 @@ void print_result_list_v1(ReplyTarget& target, const std::byte* data, std::uint3
 
 }  // namespace
 
+// A second list is handled as the first was; the watchdog cannot end the
+// run while it is.
 bool begin_handling(std::atomic<ReplyStage>& stage) {
-  ReplyStage seen = ReplyStage::WAITING;
-  return stage.compare_exchange_strong(seen, ReplyStage::HANDLING) || seen == ReplyStage::HANDLING;
+  for (ReplyStage seen : {ReplyStage::WAITING, ReplyStage::HANDLED}) {
+    if (stage.compare_exchange_strong(seen, ReplyStage::HANDLING)) return true;
+    if (seen == ReplyStage::HANDLING) return true;
+    if (seen == ReplyStage::ENDING) return false;
+  }
+  return false;
 }
 
-bool begin_ending(std::atomic<ReplyStage>& stage) {
-  ReplyStage seen = ReplyStage::WAITING;
-  return stage.compare_exchange_strong(seen, ReplyStage::ENDING);
+bool begin_ending(std::atomic<ReplyStage>& stage, ReplyStage from) {
+  return stage.compare_exchange_strong(from, ReplyStage::ENDING);
+}
+
+int completed_run_code(const ReplyTarget& target) {
+  return target.options.has_results != 0 && !target.found ? EXIT_NOTHING_FOUND : 0;
+}
+
+void finish_output(Output& out) {
+  export_close(out.exporter);
+  flush_output(out.console);
 }
 
 // A list that comes once the wait has ended with an error is taken and

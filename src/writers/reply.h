@@ -14,18 +14,24 @@ struct Output;
 inline constexpr std::uint32_t REPLY_LIST_V1 = 0;
 inline constexpr std::uint32_t REPLY_LIST_V2 = 1;
 
-// How the wait for a result list ends, decided once: a list begins to be
-// handled (from then on the reply's deadline no longer applies), or the
-// wait ends with an error and no list is written any more. The reply
-// handler and the watchdog of the deadline, which runs on a thread of its
-// own, each claim the stage before they act, so only one of them does.
-enum class ReplyStage : std::uint32_t { WAITING, HANDLING, ENDING };
+// The exit code of -has-results when nothing matched: an answer, not an
+// error, so no message goes with it.
+inline constexpr int EXIT_NOTHING_FOUND = 13;
 
-// Moves the stage from WAITING to HANDLING; true when a list may be
-// written now, also when one already was.
+// How the wait for a result list goes, and how it ends, decided once: a
+// list is being handled (the reply's deadline waits for it), a list was
+// handled (the output is complete but for its flush, and the run may end
+// as it would once the query's send returns), or the wait ends with an
+// error and no list is written any more. The reply handler and the
+// watchdog of the deadline, which runs on a thread of its own, each claim
+// the stage before they act, so only one of them does.
+enum class ReplyStage : std::uint32_t { WAITING, HANDLING, HANDLED, ENDING };
+
+// Moves the stage from WAITING or HANDLED to HANDLING; true when a list
+// may be written now, also when one already is.
 bool begin_handling(std::atomic<ReplyStage>& stage);
-// Moves the stage from WAITING to ENDING; false when it had left WAITING.
-bool begin_ending(std::atomic<ReplyStage>& stage);
+// Moves the stage from `from` to ENDING; false when it had left `from`.
+bool begin_ending(std::atomic<ReplyStage>& stage, ReplyStage from = ReplyStage::WAITING);
 
 // What a reply is written with: the options, read as they are when the
 // reply comes, and what the writers write to; how the wait for it ends;
@@ -42,5 +48,11 @@ struct ReplyTarget {
 
 // The os::CopyDataHandler of the reply window; context is a ReplyTarget.
 bool reply_window_proc(void* context, const os::CopyData& message);
+
+// The exit code of a run whose list was handled: 0, or EXIT_NOTHING_FOUND.
+int completed_run_code(const ReplyTarget& target);
+
+// The output's end: the export file closed, standard output flushed.
+void finish_output(Output& out);
 
 }  // namespace qz

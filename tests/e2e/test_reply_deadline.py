@@ -99,6 +99,33 @@ class DeadlineInsideTheSend(QzTestCase):
                 self.assertEqual(sim.copy_data(), [])
                 self.assertIsNone(sim.process.poll())
 
+    def test_a_service_that_never_returns_after_its_list(self):
+        # The list came from inside the query's handling and was written;
+        # the query's send never returns. At the deadline the run ends as it
+        # would have: its output whole, the export file closed, its own code.
+        cases = ((("ab",), 0, ROWS, None),
+                 (("-has-results", "zz"), 13, b"", None),
+                 (("-has-results", "ab"), 0, b"", None),
+                 (("-export-csv", "out", "-name", "ab"), 0, b"",
+                  b'Name\r\n"abc.txt"\r\n"abd.txt"\r\n'))
+        for index, (args, code, stdout, export) in enumerate(cases):
+            with self.subTest(args=args):
+                sim = self.start_sim(FIXTURE, "--hang-after-reply", name="sim%d" % index)
+                start = time.monotonic()
+                result = self.run_qz("-reply-timeout", str(DEADLINE_MS), *args)
+                took = time.monotonic() - start
+                self.assertRun(result, code=code, stdout=stdout, stderr=b"")
+                if export is not None:
+                    self.assertEqual(self.read_file("out"), export)
+                report_lateness("after the list, inside the query's send", took)
+                self.assertGreaterEqual(took, DEADLINE_MS / 1000)
+                self.assertLess(took, DEADLINE_MS / 1000 + LATE_BOUND)
+                # The list was sent and taken; the service, still inside the
+                # query, has not logged it as handled.
+                self.assertEqual([result for _, _, result in sim.sent()], [1])
+                self.assertEqual(sim.copy_data(), [])
+                self.assertIsNone(sim.process.poll())
+
     def test_the_pager_open_past_the_deadline(self):
         self.start_sim(HUNDRED)
         term = self.start_terminal("-pause", "-reply-timeout", str(DEADLINE_MS))

@@ -110,6 +110,17 @@ std::vector<std::uint32_t> timed_waits() {
   return state().timed_waits;
 }
 
+std::size_t untimed_waits() {
+  std::lock_guard<std::mutex> lock(monitor_mutex());
+  return state().untimed_waits;
+}
+
+bool await_untimed_waits(std::size_t count) {
+  std::unique_lock<std::mutex> lock(monitor_mutex());
+  return monitor_condition().wait_for(lock, std::chrono::seconds(10),
+                                      [count] { return state().untimed_waits >= count; });
+}
+
 bool await_timed_waits(std::size_t count) {
   std::unique_lock<std::mutex> lock(monitor_mutex());
   return monitor_condition().wait_for(lock, std::chrono::seconds(10),
@@ -187,6 +198,9 @@ void monitor_leave(Monitor& monitor) {
 
 void monitor_wait(Monitor& monitor) {
   require_held(monitor, "waited on");
+  ++fake::state().untimed_waits;
+  // For await_untimed_waits, as in monitor_wait_for.
+  monitor_condition().notify_all();
   release();
   monitor_condition().wait(monitor_mutex());
   hold(monitor);

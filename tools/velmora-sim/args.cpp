@@ -60,6 +60,8 @@ const OptionSpec kOptions[] = {
      [](Config& c, const std::wstring&) { return c.exit_after_reply = true; }},
     {L"--hang-in-query", false,
      [](Config& c, const std::wstring&) { return c.hang_in_query = true; }},
+    {L"--hang-after-reply", false,
+     [](Config& c, const std::wstring&) { return c.hang_after_reply = true; }},
     {L"--rows", true,
      [](Config& c, const std::wstring& v) { return c.has_rows = parse_u32(v, c.rows); }},
     {L"--unrelated-first", false,

@@ -26,6 +26,7 @@ struct Config {
   bool no_reply = false;
   bool exit_after_reply = false;
   bool hang_in_query = false;
+  bool hang_after_reply = false;
   bool has_rows = false;
   std::uint32_t rows = 0;
   bool unrelated_first = false;

@@ -75,6 +75,8 @@ void deliver(Service& service, HWND self, const PendingReply& reply) {
   send_copy_data(service, self, reply.target, list);
   // A service that ends between its list and the return of the query's send.
   if (service.config.exit_after_reply) ExitProcess(0);
+  // One that sends its list and then never returns from the query.
+  if (service.config.hang_after_reply) Sleep(INFINITE);
 }
 
 SharedList build_synthetic_reply(Service& service, const COPYDATASTRUCT& m, const QueryMessage& q,
