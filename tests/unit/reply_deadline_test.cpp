@@ -34,6 +34,18 @@ class Deadline : public testing::Test {
   std::uint32_t completed_code = 0;
   const CompletedEnd completed{exit_completed, &completed_code};
   ReplyDeadline deadline;
+
+  // Arms `watch` afresh for 1000 ms, begins a list's handling and moves the
+  // clock past the deadline: the watchdog then waits for the handling.
+  void handle_past_the_deadline(ReplyDeadline& watch) {
+    fake::reset();
+    stage = ReplyStage::WAITING;
+    watch.arm(stage, 1000, completed);
+    ASSERT_TRUE(fake::await_timed_waits(1));
+    EXPECT_TRUE(begin_handling(stage));
+    fake::advance_clock(5000);
+    ASSERT_TRUE(fake::await_untimed_waits(1));
+  }
 };
 
 // Until the watchdog's latest timed wait is for `ms`, or 10 s.
@@ -89,15 +101,9 @@ TEST_F(Deadline, FiresAtTheDeadlineAndNotBefore) {
 TEST_F(Deadline, AListHandledPastTheDeadlineEndsTheRunWithItsOwnCode) {
   for (const std::uint32_t code : {0u, 13u}) {
     SCOPED_TRACE(code);
-    fake::reset();
-    stage = ReplyStage::WAITING;
     completed_code = code;
     ReplyDeadline watch;
-    watch.arm(stage, 1000, completed);
-    ASSERT_TRUE(fake::await_timed_waits(1));
-    EXPECT_TRUE(begin_handling(stage));
-    fake::advance_clock(5000);
-    ASSERT_TRUE(fake::await_untimed_waits(1));
+    ASSERT_NO_FATAL_FAILURE(handle_past_the_deadline(watch));
     // A second list begins before the first one's notice comes.
     stage = ReplyStage::HANDLED;
     EXPECT_TRUE(begin_handling(stage));
@@ -138,14 +144,8 @@ TEST_F(Deadline, AListHandledBeforeTheDeadlineEndsTheRunAtIt) {
 // Disarmed while a list is handled, or after, it ends nothing.
 TEST_F(Deadline, DisarmingStopsTheWatchWhileAListIsHandled) {
   for (const ReplyStage at : {ReplyStage::HANDLING, ReplyStage::HANDLED}) {
-    fake::reset();
-    stage = ReplyStage::WAITING;
     ReplyDeadline watch;
-    watch.arm(stage, 1000, completed);
-    ASSERT_TRUE(fake::await_timed_waits(1));
-    EXPECT_TRUE(begin_handling(stage));
-    fake::advance_clock(2000);
-    ASSERT_TRUE(fake::await_untimed_waits(1));
+    ASSERT_NO_FATAL_FAILURE(handle_past_the_deadline(watch));
     stage = at;
     watch.disarm();
     EXPECT_FALSE(watch.watched());
