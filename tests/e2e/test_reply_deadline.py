@@ -79,6 +79,17 @@ class DeadlineInsideTheSend(QzTestCase):
     """A service that never returns from the query's handling holds qz inside the
     query's send: the deadline ends the run there all the same."""
 
+    def run_to_the_deadline(self, what, *args):
+        """qz with the deadline; it must end at it, and no more than LATE_BOUND
+        later (the lateness is printed)."""
+        start = time.monotonic()
+        result = self.run_qz("-reply-timeout", str(DEADLINE_MS), *args)
+        took = time.monotonic() - start
+        report_lateness(what, took)
+        self.assertGreaterEqual(took, DEADLINE_MS / 1000)
+        self.assertLess(took, DEADLINE_MS / 1000 + LATE_BOUND)
+        return result
+
     def test_a_service_that_never_returns_from_the_query(self):
         for index, (args, stdout) in enumerate((
                 (("ab",), b""),
@@ -87,13 +98,8 @@ class DeadlineInsideTheSend(QzTestCase):
                 (("-csv", "-name", "ab"), b"Name\r\n"))):
             with self.subTest(args=args):
                 sim = self.start_sim(FIXTURE, "--hang-in-query", name="sim%d" % index)
-                start = time.monotonic()
-                result = self.run_qz("-reply-timeout", str(DEADLINE_MS), *args)
-                took = time.monotonic() - start
+                result = self.run_to_the_deadline("inside the query's send", *args)
                 self.assertRun(result, code=12, stdout=stdout, stderr=ERROR_12)
-                report_lateness("inside the query's send", took)
-                self.assertGreaterEqual(took, DEADLINE_MS / 1000)
-                self.assertLess(took, DEADLINE_MS / 1000 + LATE_BOUND)
                 # The query never returned: the service logs a message once it
                 # has handled it, and is still inside it.
                 self.assertEqual(sim.copy_data(), [])
@@ -111,15 +117,11 @@ class DeadlineInsideTheSend(QzTestCase):
         for index, (args, code, stdout, export) in enumerate(cases):
             with self.subTest(args=args):
                 sim = self.start_sim(FIXTURE, "--hang-after-reply", name="sim%d" % index)
-                start = time.monotonic()
-                result = self.run_qz("-reply-timeout", str(DEADLINE_MS), *args)
-                took = time.monotonic() - start
+                result = self.run_to_the_deadline("after the list, inside the query's send",
+                                                  *args)
                 self.assertRun(result, code=code, stdout=stdout, stderr=b"")
                 if export is not None:
                     self.assertEqual(self.read_file("out"), export)
-                report_lateness("after the list, inside the query's send", took)
-                self.assertGreaterEqual(took, DEADLINE_MS / 1000)
-                self.assertLess(took, DEADLINE_MS / 1000 + LATE_BOUND)
                 # The list was sent and taken; the service, still inside the
                 # query, has not logged it as handled.
                 self.assertEqual([result for _, _, result in sim.sent()], [1])

@@ -232,6 +232,36 @@ TEST_F(Reply, VersionTwoRowsStopAtTheLastRecordInTheMessage) {
   EXPECT_EQ(fake::state().quit_posts, 1u);
 }
 
+// Each list leaves the run's output complete, and the stage says so for
+// the reply's deadline; once the end is claimed, a list is taken and not
+// written.
+TEST_F(Reply, AHandledListLeavesTheStageHandled) {
+  options.get_result_count = 1;
+  deliver(REPLY_LIST_V1, list_v1(3, {{0, u"a", u"b"}}));
+  EXPECT_EQ(reply.stage.load(), ReplyStage::HANDLED);
+  deliver(REPLY_LIST_V2, Bytes().u32(5).u32(0).u32(0).u32(0).u32(0));
+  EXPECT_EQ(reply.stage.load(), ReplyStage::HANDLED);
+  EXPECT_EQ(output(), "3\r\n5\r\n");
+  reply.stage = ReplyStage::ENDING;
+  EXPECT_TRUE(deliver(REPLY_LIST_V1, list_v1(4, {})));
+  EXPECT_EQ(output(), "3\r\n5\r\n");
+  EXPECT_EQ(reply.stage.load(), ReplyStage::ENDING);
+}
+
+// 13 only for -has-results with nothing found.
+TEST_F(Reply, TheExitCodeOfACompletedRun) {
+  struct Case {
+    std::uint32_t has_results;
+    bool found;
+    int code;
+  };
+  for (const Case c : {Case{0, false, 0}, Case{0, true, 0}, Case{1, true, 0}, Case{1, false, 13}}) {
+    options.has_results = c.has_results;
+    reply.found = c.found;
+    EXPECT_EQ(completed_run_code(reply), c.code) << c.has_results << " " << c.found;
+  }
+}
+
 TEST_F(Reply, OtherCodesAreLeftToTheDefaultProcedure) {
   for (std::uintptr_t code : {2u, 5u, 18u, 0xFFFFFFFFu}) {
     EXPECT_FALSE(deliver(code, list_v1(3, {{0, u"a", u"b"}})));
