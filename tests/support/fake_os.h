@@ -156,7 +156,7 @@ struct State {
   // The bound of every timed monitor wait, in order (read with timed_waits
   // while a thread may add to it).
   std::vector<std::uint32_t> timed_waits;
-  // How many monitor waits without a bound began (read with untimed_waits).
+  // How many monitor waits without a bound began (see await_untimed_waits).
   std::size_t untimed_waits = 0;
   // Local time = UTC + this many minutes (a fixed zone), unless a rule is set.
   int utc_offset_minutes = 0;
@@ -233,7 +233,6 @@ void post_get_message_failure(int result);
 void advance_clock(std::uint32_t ms);
 // The bounds of the timed monitor waits so far, read under their lock.
 std::vector<std::uint32_t> timed_waits();
-std::size_t untimed_waits();
 // These wait for a started thread, for at most ten real seconds, and tell
 // whether it happened: until `count` timed monitor waits were made; until
 // a started thread has called exit_process (and so ended); until every

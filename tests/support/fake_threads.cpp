@@ -110,11 +110,6 @@ std::vector<std::uint32_t> timed_waits() {
   return state().timed_waits;
 }
 
-std::size_t untimed_waits() {
-  std::lock_guard<std::mutex> lock(monitor_mutex());
-  return state().untimed_waits;
-}
-
 bool await_untimed_waits(std::size_t count) {
   std::unique_lock<std::mutex> lock(monitor_mutex());
   return monitor_condition().wait_for(lock, std::chrono::seconds(10),
