@@ -13,7 +13,9 @@ class Crash(QzTestCase):
         # Wine starts no debugger for it, which would wait for a user and
         # keep the run from ending before its time-out.
         self.assertTrue(os.path.exists(CRASH_EXE), "%s is not built" % CRASH_EXE)
-        result = self._run_process(self.launch_argv("qz-crash.exe", CRASH_EXE))
+        # As for every program, only a start that Wine failed is made again.
+        result = self._started_once_more(
+            lambda: self._run_process(self.launch_argv("qz-crash.exe", CRASH_EXE)))
         # The launcher ends with the program's exit code, which Unix cuts to
         # its low byte.
         self.assertEqual(result.code, ACCESS_VIOLATION & 0xFF, result)
