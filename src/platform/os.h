@@ -208,6 +208,11 @@ bool window_exists(WindowHandle window);                 // IsWindow
 // SendMessageW; the result as a signed pointer-sized number.
 std::intptr_t send_message(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
                            std::intptr_t lparam);
+// SendMessageTimeoutW(SMTO_NORMAL) with a bound of `timeout_ms` (more than
+// 0): false when the window did not answer within it. Otherwise true, with
+// the answer in `result` (0 for a window that is gone, as SendMessageW).
+bool send_message_within(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
+                         std::intptr_t lparam, std::uint32_t timeout_ms, std::intptr_t& result);
 // SendMessageW(to, WM_COPYDATA, wparam, &COPYDATASTRUCT{code, size, data}).
 std::intptr_t send_copy_data(WindowHandle to, std::uintptr_t wparam, std::uintptr_t code,
                              const void* data, std::uint32_t size);

@@ -46,11 +46,35 @@ std::int32_t status_query(os::WindowHandle window, std::uintptr_t wparam,
   return static_cast<std::int32_t>(os::send_message(window, os::WM_USER_CODE, wparam, lparam));
 }
 
-bool service_ready(os::WindowHandle window) {
-  const std::int32_t loading = status_query(window, STATUS_LOADING);
-  status_query(window, STATUS_SECOND);
+// The time left of the wait, as the next pause would charge it.
+std::uint32_t time_left(const WaitTime& time) {
+  const std::uint32_t elapsed = os::tick_count() - time.start;
+  return elapsed >= time.remaining ? 0 : time.remaining - elapsed;
+}
+
+// A readiness question, answered within the time left: a service that has
+// stopped answering cannot hold the wait past its time-out. False when no
+// answer came in time.
+bool timed_status(os::WindowHandle window, std::uintptr_t wparam, const WaitTime& time,
+                  std::int32_t& answer) {
+  const std::uint32_t left = time_left(time);
+  std::intptr_t result = 0;
+  if (left == 0 || !os::send_message_within(window, os::WM_USER_CODE, wparam, 0, left, result)) {
+    return false;
+  }
+  answer = static_cast<std::int32_t>(result);
+  return true;
+}
+
+// A question left unanswered counts as not ready.
+bool service_ready(os::WindowHandle window, const WaitTime& time) {
+  std::int32_t loading = 0, second = 0, ready = 0;
+  if (!timed_status(window, STATUS_LOADING, time, loading) ||
+      !timed_status(window, STATUS_SECOND, time, second)) {
+    return false;
+  }
   if (loading < 1) return true;
-  return status_query(window, STATUS_READY) != 0;
+  return timed_status(window, STATUS_READY, time, ready) && ready != 0;
 }
 
 int send_payload(const ServiceLink& link, std::uint32_t code,
@@ -62,10 +86,20 @@ int send_payload(const ServiceLink& link, std::uint32_t code,
   return result == 1 ? 1 : 0;
 }
 
+// Once the watchdog has ended the wait, this thread writes and sends
+// nothing more: it waits for the end.
+void stop_if_ended(ServiceLink& link) {
+  if (link.reply != nullptr && link.reply->stage.load() == ReplyStage::ENDING) {
+    link.deadline.wait_for_end();
+  }
+}
+
 // In the vfl field order: the columns the answers add come in that order.
-void send_field_probes(Options& options, const ServiceLink& link) {
+// Once the watchdog has ended the wait, no further probe is sent.
+void send_field_probes(Options& options, ServiceLink& link) {
   for (int kind : vfl_probe_kinds) {
     const bool available = status_query(link.service_window, FIELD_PROBE, kind) != 0;
+    stop_if_ended(link);
     apply_field_probe(options, kind, available);
   }
 }
@@ -88,14 +122,6 @@ void end_completed_run(void* context) {
   ReplyTarget& target = *static_cast<ReplyTarget*>(context);
   finish_output(target.out);
   os::exit_process(static_cast<std::uint32_t>(completed_run_code(target)));
-}
-
-// Once the watchdog has ended the wait, this thread writes and sends
-// nothing more: it waits for the end.
-void stop_if_ended(ServiceLink& link) {
-  if (link.reply != nullptr && link.reply->stage.load() == ReplyStage::ENDING) {
-    link.deadline.wait_for_end();
-  }
 }
 
 // An error of the wait ends the run, unless the watchdog has ended it
@@ -195,15 +221,17 @@ void connect_and_query(Options& options, ServiceLink& link) {
     }
     // Loading is charged like every other wait, so the time-out bounds it;
     // once used up, the last attempt sends without asking.
-    if (time.remaining != 0 && !service_ready(link.service_window)) {
+    if (time.remaining != 0 && !service_ready(link.service_window, time)) {
       pause_and_charge(time);
       continue;
     }
+    // From here on the service is asked for the run's own answers: the
+    // reply's deadline bounds the probes as it bounds the query.
+    arm_reply_deadline(options, link);
     if (!probes_done) {
       if (format_info(options.output_format).vfl_probes) send_field_probes(options, link);
       probes_done = true;
     }
-    arm_reply_deadline(options, link);
     if (send_query(options, link)) return;
     stop_if_ended(link);
     if (time.remaining == 0) end_wait(link, ERROR_SEND_IPC);

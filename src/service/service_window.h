@@ -35,8 +35,10 @@ struct ServiceLink {
 // and 2.
 os::WindowHandle create_reply_window(ServiceLink& link, ReplyTarget& target);
 os::WindowHandle find_service_window(const Options& options);
-// Returns once a query was accepted; fatal errors 7 and 8 otherwise. The
-// reply's deadline is armed as the query is first sent.
+// Returns once a query was accepted; fatal errors 7 and 8 otherwise. Each
+// readiness question waits for its answer no longer than the time-out has
+// left. The reply's deadline is armed once the service is ready, before
+// the field probes and the first query.
 void connect_and_query(Options& options, ServiceLink& link);
 // Arms the reply's deadline, options.reply_timeout milliseconds from now
 // (0: no bound), unless it is armed already.

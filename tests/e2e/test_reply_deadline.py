@@ -79,16 +79,37 @@ class DeadlineInsideTheSend(QzTestCase):
     """A service that never returns from the query's handling holds qz inside the
     query's send: the deadline ends the run there all the same."""
 
-    def run_to_the_deadline(self, what, *args):
-        """qz with the deadline; it must end at it, and no more than LATE_BOUND
-        later (the lateness is printed)."""
+    def run_to_the_deadline(self, what, *args, before=0.0):
+        """qz with the deadline, armed `before` seconds after its start at the
+        earliest; it must end at it, and no more than LATE_BOUND later (the
+        lateness is printed)."""
         start = time.monotonic()
         result = self.run_qz("-reply-timeout", str(DEADLINE_MS), *args)
-        took = time.monotonic() - start
+        took = time.monotonic() - start - before
         report_lateness(what, took)
         self.assertGreaterEqual(took, DEADLINE_MS / 1000)
         self.assertLess(took, DEADLINE_MS / 1000 + LATE_BOUND)
         return result
+
+    def test_a_service_that_stops_answering_before_the_query(self):
+        # Its window no longer returns from one of the status questions. The
+        # readiness wait asks within what -timeout has left and then sends
+        # the query unasked; the probes of a file list are bounded by the
+        # deadline as the query is.
+        cases = (("0", (), ("-timeout", "1500", "ab"), 1.5, []),
+                 ("401", ("--status0", "1"), ("-timeout", "1500", "ab"), 1.5, [(0, 0), (1, 0)]),
+                 ("411", (), ("-export-vfl", "out", "ab"), 0.0, []))
+        for index, (wparam, options, args, before, asked) in enumerate(cases):
+            with self.subTest(wparam=wparam):
+                sim = self.start_sim(FIXTURE, "--hang-in-status", wparam, *options,
+                                     name="sim%d" % index)
+                result = self.run_to_the_deadline("inside status question " + wparam, *args,
+                                                  before=before)
+                self.assertRun(result, code=12, stdout=b"", stderr=ERROR_12)
+                # What was answered before the question it is still inside.
+                self.assertEqual(sim.status_queries(), asked)
+                self.assertEqual(sim.copy_data(), [])
+                self.assertIsNone(sim.process.poll())
 
     def test_a_service_that_never_returns_from_the_query(self):
         for index, (args, stdout) in enumerate((

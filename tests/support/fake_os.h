@@ -29,6 +29,10 @@ struct ExitCalled {
 struct WouldBlock {
   const char* where;
 };
+// Thrown by a window's handler: the window does not return from this
+// message. A send with a bound then takes that bound and fails; a send
+// without one would wait for ever (WouldBlock).
+struct NoAnswer {};
 
 inline constexpr os::Handle STDIN_HANDLE = 0x100;
 inline constexpr os::Handle STDOUT_HANDLE = 0x101;
@@ -58,6 +62,7 @@ struct SentMessage {
   std::intptr_t lparam;
   std::uintptr_t code;                 // WM_COPYDATA only
   std::vector<unsigned char> payload;  // WM_COPYDATA only
+  std::uint32_t bound = 0;             // send_message_within's bound; 0: none
 };
 
 // A message waiting in the thread's queue.

@@ -123,7 +123,24 @@ bool window_exists(WindowHandle window) { return fake::state().windows.count(win
 std::intptr_t send_message(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
                            std::intptr_t lparam) {
   fake::state().sent.push_back(fake::SentMessage{to, message, wparam, lparam, 0, {}});
-  return fake::call_window(to, message, wparam, lparam, nullptr);
+  try {
+    return fake::call_window(to, message, wparam, lparam, nullptr);
+  } catch (const fake::NoAnswer&) {
+    throw fake::WouldBlock{"send_message"};
+  }
+}
+
+bool send_message_within(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
+                         std::intptr_t lparam, std::uint32_t timeout_ms, std::intptr_t& result) {
+  fake::state().sent.push_back(fake::SentMessage{to, message, wparam, lparam, 0, {}, timeout_ms});
+  try {
+    result = fake::call_window(to, message, wparam, lparam, nullptr);
+    return true;
+  } catch (const fake::NoAnswer&) {
+    fake::advance_clock(timeout_ms);
+    result = 0;
+    return false;
+  }
 }
 
 std::intptr_t send_copy_data(WindowHandle to, std::uintptr_t wparam, std::uintptr_t code,

@@ -263,6 +263,28 @@ TEST_F(FakeMessages, ASendCallsTheTargetAtOnceAndIsRecorded) {
   EXPECT_EQ(os::send_message(0x9999, os::WM_USER_CODE, 0, 0), 0);
 }
 
+// A window that does not return takes a bounded send's whole bound, and
+// holds an unbounded one for ever.
+TEST_F(FakeMessages, AWindowThatDoesNotAnswerTakesTheBound) {
+  bool hung = false;
+  const auto service = fake::add_window(u"SERVICE", [&](auto...) -> std::intptr_t {
+    if (hung) throw fake::NoAnswer{};
+    return 5;
+  });
+  std::intptr_t result = -1;
+  EXPECT_TRUE(os::send_message_within(service, os::WM_USER_CODE, 0, 0, 70, result));
+  EXPECT_EQ(result, 5);
+  EXPECT_EQ(fake::state().ticks, 1000u);
+  hung = true;
+  EXPECT_FALSE(os::send_message_within(service, os::WM_USER_CODE, 1, 0, 70, result));
+  EXPECT_EQ(fake::state().ticks, 1070u);
+  EXPECT_THROW(os::send_message(service, os::WM_USER_CODE, 2, 0), fake::WouldBlock);
+  ASSERT_EQ(fake::state().sent.size(), 3u);
+  EXPECT_EQ(fake::state().sent[0].bound, 70u);
+  EXPECT_EQ(fake::state().sent[1].wparam, 1u);
+  EXPECT_EQ(fake::state().sent[2].bound, 0u);
+}
+
 TEST_F(FakeMessages, AClassRegistersOnceAndWindowsNeedIt) {
   EXPECT_TRUE(os::window_class_registered(u"IPCTEST"));
   EXPECT_FALSE(os::register_window_class(u"IPCTEST"));

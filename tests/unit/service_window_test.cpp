@@ -277,6 +277,40 @@ TEST_F(WaitLoop, LoadingIsBoundedByTheTimeOut) {
   EXPECT_EQ(fake::state().sleeps, pauses(30));
 }
 
+// A service that stops answering its readiness questions cannot hold the
+// program past its time-out either: each question waits no longer than the
+// time left, and the last attempt sends unasked.
+TEST_F(WaitLoop, AnUnansweredReadinessQuestionTakesOnlyTheTimeLeft) {
+  struct Case {
+    std::string unanswered;  // the question the service does not return from
+    Trace expected;
+    std::vector<std::uint32_t> bounds;  // of each message sent, 0 for none
+  } cases[] = {
+      {"status 0", {"0 status 0", "110 v2"}, {100, 0}},
+      {"status 1", {"0 status 0", "30 status 1", "110 v2"}, {100, 70, 0}},
+      {"status 401", {"0 status 0", "30 status 1", "30 status 401", "110 v2"}, {100, 70, 70, 0}},
+      // An answer that took all the time leaves none for the next question.
+      {"none: status 0 takes it all", {"0 status 0", "110 v2"}, {100, 0}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    trace.clear();
+    options.timeout = 100;
+    const bool all = c.unanswered.rfind("none", 0) == 0;
+    add_service([this, &c, all](const std::string& what) -> std::intptr_t {
+      if (what == c.unanswered) throw fake::NoAnswer{};
+      if (what == "status 0") fake::state().ticks += all ? 100 : 30;
+      return what == "status 401" ? 0 : 1;
+    });
+    connect_and_query(options, link);
+    EXPECT_EQ(trace, c.expected) << c.unanswered;
+    std::vector<std::uint32_t> bounds;
+    for (const fake::SentMessage& sent : fake::state().sent) bounds.push_back(sent.bound);
+    EXPECT_EQ(bounds, c.bounds) << c.unanswered;
+    EXPECT_EQ(fake::state().sleeps, pauses(1)) << c.unanswered;
+  }
+}
+
 TEST_F(WaitLoop, LoadingAndRefusingEndsWithErrorSeven) {
   options.timeout = 25;
   add_service([this](const std::string& what) -> std::intptr_t {
@@ -441,31 +475,40 @@ TEST_F(WaitLoop, AFailedSendAfterTheReplyIsNoRefusal) {
   }
 }
 
-// The deadline is armed as the query is first sent, after the wait for
-// readiness, and it holds inside the send: a service that never returns
-// from the query is left at the deadline, and no second query follows.
+// The deadline is armed once the service is ready, as the field probes or
+// the query are first sent, and it holds inside the send: a service that
+// never returns from either is left at the deadline, and nothing follows.
 TEST_F(WaitLoop, TheReplyDeadlineHoldsInsideTheSend) {
-  options.timeout = 1000;
-  options.reply_timeout = 3000;
-  create_reply_window(link, reply);
-  add_service([this](const std::string& what) -> std::intptr_t {
-    if (what == "status 401") return now() >= 50 ? 1 : 0;
-    if (what != "v2") return 1;
-    // The send stays here until the process ends.
-    EXPECT_TRUE(fake::await_timed_waits(1));
-    fake::advance_clock(2999);
-    EXPECT_TRUE(fake::await_timed_waits(2));
-    EXPECT_TRUE(fake::state().exits.empty());
-    fake::advance_clock(1);
-    EXPECT_TRUE(fake::await_thread_exit());
-    return 0;
-  });
-  EXPECT_EQ(exit_code_of([this] { connect_and_query(options, link); }), 12u);
-  EXPECT_EQ(trace.back(), "50 v2");
-  // The whole bound from the send, then the millisecond left.
-  EXPECT_EQ(fake::timed_waits(), (std::vector<std::uint32_t>{3000, 1}));
-  EXPECT_EQ(fake::state().stderr_bytes, kError12);
-  EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{12});
+  struct Case {
+    OutputFormat format;
+    std::string unanswered;
+  } cases[] = {{OUTPUT_CONSOLE, "v2"}, {OUTPUT_VFL, "probe 1"}, {OUTPUT_VFL, "probe 6"}};
+  for (const Case& c : cases) {
+    SetUp();
+    trace.clear();
+    options.timeout = 1000;
+    options.reply_timeout = 3000;
+    options.output_format = c.format;
+    create_reply_window(link, reply);
+    add_service([this, &c](const std::string& what) -> std::intptr_t {
+      if (what == "status 401") return now() >= 50 ? 1 : 0;
+      if (what != c.unanswered) return 1;
+      // The send stays here until the process ends.
+      EXPECT_TRUE(fake::await_timed_waits(1));
+      fake::advance_clock(2999);
+      EXPECT_TRUE(fake::await_timed_waits(2));
+      EXPECT_TRUE(fake::state().exits.empty());
+      fake::advance_clock(1);
+      EXPECT_TRUE(fake::await_thread_exit());
+      return 0;
+    });
+    EXPECT_EQ(exit_code_of([this] { connect_and_query(options, link); }), 12u) << c.unanswered;
+    EXPECT_EQ(trace.back(), "50 " + c.unanswered);
+    // The whole bound from the send, then the millisecond left.
+    EXPECT_EQ(fake::timed_waits(), (std::vector<std::uint32_t>{3000, 1})) << c.unanswered;
+    EXPECT_EQ(fake::state().stderr_bytes, kError12);
+    EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{12});
+  }
 }
 
 // ---- the message loop ------------------------------------------------------

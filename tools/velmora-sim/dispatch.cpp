@@ -170,6 +170,9 @@ LRESULT handle_run_count(Service& service, const COPYDATASTRUCT& m) {
 
 LRESULT handle_status(Service& service, WPARAM wparam, LPARAM lparam) {
   const Config& config = service.config;
+  // A service that has stopped answering: its sender stays inside the send
+  // until one of the two processes ends (or the sender's bound is up).
+  if (config.has_hang_in_status && wparam == config.hang_in_status) Sleep(INFINITE);
   bool loading = GetTickCount() - service.window_created < config.loading;
   switch (wparam) {
     case 0:

@@ -445,20 +445,30 @@ class Steering(SimCase):
                                "reply dwdata=1 cbdata=20", "00000000000000000000000001000000",
                                "01000000"])
 
-    def test_hang_in_query_never_returns_from_a_query(self):
-        sim = Service(self, "--hang-in-query")
-        argv = ["wine", CLIENT_EXE, "--instance", sim.instance, "query2", "0", "0", "5", "1",
-                "1", "x"]
-        client = subprocess.Popen(argv, cwd=self.folder, env=ENV, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(client.stdout.close)
-        # A while later the send has not returned, and nothing was logged.
-        time.sleep(2)
-        self.assertIsNone(client.poll())
-        self.assertEqual(sim.log_lines(), [])
-        # It returns, with nothing, only as the service ends: so it was inside it.
-        sim.stop()
-        self.assertEqual(client.communicate(timeout=60)[0], b"result=0\n")
+    def test_a_hang_never_returns_from_its_message(self):
+        cases = ((("--hang-in-query",), ["query2", "0", "0", "5", "1", "1", "x"]),
+                 (("--hang-in-status", "401"), ["status", "401", "0"]))
+        for options, message in cases:
+            with self.subTest(options=options):
+                sim = Service(self, *options)
+                # Another status question is answered until the hang.
+                if "status" in message:
+                    self.assertEqual(sim.client("status", "1", "0"), "result=0\n")
+                before = sim.log_lines()
+                argv = ["wine", CLIENT_EXE, "--instance", sim.instance] + message
+                client = subprocess.Popen(argv, cwd=self.folder, env=ENV,
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                          stderr=subprocess.DEVNULL)
+                self.addCleanup(client.stdout.close)
+                # A while later the send has not returned, and nothing more
+                # was logged.
+                time.sleep(2)
+                self.assertIsNone(client.poll())
+                self.assertEqual(sim.log_lines(), before)
+                # It returns, with nothing, only as the service ends: so it
+                # was inside it.
+                sim.stop()
+                self.assertEqual(client.communicate(timeout=60)[0], b"result=0\n")
 
     def test_instance_name_is_part_of_the_class(self):
         sim = Service(self)

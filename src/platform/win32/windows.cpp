@@ -80,6 +80,18 @@ std::intptr_t send_message(WindowHandle to, std::uint32_t message, std::uintptr_
   return SendMessageW(to_native(to), message, wparam, lparam);
 }
 
+bool send_message_within(WindowHandle to, std::uint32_t message, std::uintptr_t wparam,
+                         std::intptr_t lparam, std::uint32_t timeout_ms, std::intptr_t& result) {
+  DWORD_PTR answer = 0;
+  SetLastError(ERROR_SUCCESS);
+  const LRESULT sent =
+      SendMessageTimeoutW(to_native(to), message, wparam, lparam, SMTO_NORMAL, timeout_ms, &answer);
+  // A failure that is no time-out (the window gone) answers as SendMessageW.
+  const bool answered = sent != 0 || GetLastError() != ERROR_TIMEOUT;
+  result = sent != 0 ? static_cast<std::intptr_t>(answer) : 0;
+  return answered;
+}
+
 std::intptr_t send_copy_data(WindowHandle to, std::uintptr_t wparam, std::uintptr_t code,
                              const void* data, std::uint32_t size) {
   COPYDATASTRUCT cds;
