@@ -137,6 +137,8 @@ int run() {
     asked = true;
   }
   clean_up(options, state, line, run_count);
+  // Everything the broken list held is written; then its error.
+  if (asked) report_broken_list(reply);
   remove_fatal_hooks();
   // Only a search answers -has-results; a run that saved settings did not ask.
   return asked ? completed_run_code(reply) : 0;

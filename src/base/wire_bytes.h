@@ -1,6 +1,7 @@
 // Little-endian fields of the service's messages, at any alignment.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,14 @@ inline char16_t load_unit(const std::byte* place) {
   char16_t unit;
   std::memcpy(&unit, place, sizeof unit);
   return unit;
+}
+
+// Where a list's readers note that it breaks its layout (a record, value or
+// text that does not lie whole within the message): null when nobody asks.
+// Readers on several threads may note it at once.
+using BreakFlag = std::atomic<bool>*;
+inline void note_break(BreakFlag flag) {
+  if (flag != nullptr) flag->store(true, std::memory_order_relaxed);
 }
 
 // Units up to the first terminator among `available`, or all of them.

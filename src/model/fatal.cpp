@@ -39,6 +39,8 @@ const char* message_for(FatalError code) {
       return "Error 11: Velmora IPC window closed before replying.\r\n";
     case ERROR_NO_REPLY:
       return "Error 12: Velmora IPC reply did not arrive.\r\n";
+    case ERROR_REPLY_MALFORMED:
+      return "Error 14: Velmora IPC reply was malformed.\r\n";
   }
   return "";
 }

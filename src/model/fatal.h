@@ -17,6 +17,8 @@ enum FatalError : int {
   ERROR_WRITE_OUTPUT_FILE = 10,
   ERROR_SERVICE_CLOSED = 11,
   ERROR_NO_REPLY = 12,
+  // 13 is no error: -has-results found nothing.
+  ERROR_REPLY_MALFORMED = 14,
 };
 
 // What the run must do around the message, set by the run sequence before

@@ -121,6 +121,7 @@ bool link_copy_data(void* context, const os::CopyData& message) {
 void end_completed_run(void* context) {
   ReplyTarget& target = *static_cast<ReplyTarget*>(context);
   finish_output(target.out);
+  report_broken_list(target);
   os::exit_process(static_cast<std::uint32_t>(completed_run_code(target)));
 }
 

@@ -115,17 +115,22 @@ bool u32_at(const std::byte* place, std::uint32_t& value) {
 
 }  // namespace
 
-ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size) {
+ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size, BreakFlag breaks) {
   ResultListV2 list;
   list.data = data;
   list.size = size;
-  if (data == nullptr || size < HEADER_BYTES) return list;
+  list.breaks = breaks;
+  if (data == nullptr || size < HEADER_BYTES) {
+    note_break(breaks);
+    return list;
+  }
   list.header_ok = true;
   list.total_results = load_u32(data);
   list.item_count = load_u32(data + 4);
   list.request_flags = load_u32(data + 12);
   const std::uint32_t fit = (size - HEADER_BYTES) / ITEM_BYTES;
   list.items_in_bounds = list.item_count < fit ? list.item_count : fit;
+  if (list.items_in_bounds < list.item_count) note_break(breaks);
   return list;
 }
 
@@ -140,11 +145,16 @@ void locate_values(const ResultListV2& list, std::uint32_t index, ItemValues& va
   std::uint64_t place = load_u32(record + 4);
   for (std::uint32_t rest = list.request_flags & (2 * LAST_BIT - 1); rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
-    if (place + header_width(bit) > size) return;
+    if (place + header_width(bit) > size) {
+      note_break(list.breaks);
+      return;
+    }
     if (carried_bytes(list.data, place, bit) <= size - place) {
       const std::uint32_t column = column_of_bit(bit);
       values.place[column] = list.data + place;
       values.present |= 1u << column;
+    } else {
+      note_break(list.breaks);
     }
     place += step_bytes(list.data, place, bit);
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/wire_bytes.h"
 #include "model/columns.h"
 
 namespace qz {
@@ -26,9 +27,13 @@ struct ResultListV2 {
   std::uint32_t item_count = 0;  // as sent
   std::uint32_t request_flags = 0;
   std::uint32_t items_in_bounds = 0;  // records that lie within the message
+  BreakFlag breaks = nullptr;         // noted as the list is found broken
 };
 
-ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size);
+// A list shorter than its header, or whose records do not all fit, is noted
+// as broken at once; a value outside the message, as it is located.
+ResultListV2 open_result_list_v2(const std::byte* data, std::uint32_t size,
+                                 BreakFlag breaks = nullptr);
 
 // Every value of one item, found in one pass over its data block: at()
 // gives the start of each column's value, or nullptr when the list's

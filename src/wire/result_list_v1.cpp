@@ -47,10 +47,11 @@ int compare_folded(const ResultListV1& list, std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size) {
+ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size, BreakFlag breaks) {
   ResultListV1 list;
   list.data = data;
   list.size = data == nullptr ? 0 : size;
+  list.breaks = breaks;
   if (list.size >= TOTAL_AT + 4) {
     list.has_total = true;
     list.total_results = load_u32(data + TOTAL_AT);
@@ -59,6 +60,9 @@ ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size) {
     const std::uint32_t count = load_u32(data + COUNT_AT);
     const std::uint32_t fit = (list.size - V1_ITEMS_AT) / V1_ITEM_BYTES;
     list.items_in_bounds = count < fit ? count : fit;
+    if (list.items_in_bounds < count) note_break(breaks);
+  } else {
+    note_break(breaks);
   }
   return list;
 }
@@ -67,6 +71,8 @@ std::u16string_view text_v1(const ResultListV1& list, std::uint32_t offset,
                             std::u16string& scratch) {
   const std::size_t available = offset < list.size ? (list.size - offset) / 2 : 0;
   const std::size_t length = terminated_length(list.data + offset, available);
+  // Without a terminator the text may have been cut by the message's end.
+  if (length == available) note_break(list.breaks);
   if (length == 0) return {};
   const std::byte* units = list.data + offset;
   if (reinterpret_cast<std::uintptr_t>(units) % alignof(char16_t) == 0) {

@@ -29,9 +29,14 @@ struct ResultListV1 {
   bool has_total = false;  // total_results lies within the message
   std::uint32_t total_results = 0;
   std::uint32_t items_in_bounds = 0;  // item_count cut to the records that fit
+  BreakFlag breaks = nullptr;         // noted as the list is found broken
 };
 
-ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size);
+// A list too short for its count, or whose records do not all fit, is
+// noted as broken at once; a text outside the message or without its
+// terminator, as it is read.
+ResultListV1 open_result_list_v1(const std::byte* data, std::uint32_t size,
+                                 BreakFlag breaks = nullptr);
 
 inline constexpr std::uint32_t V1_ITEMS_AT = 28;
 inline constexpr std::uint32_t V1_ITEM_BYTES = 12;

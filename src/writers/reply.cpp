@@ -2,6 +2,7 @@
 // version-2 list to the count, the Pager or the row writer.
 #include "writers/reply.h"
 
+#include "model/fatal.h"
 #include "model/options.h"
 #include "sinks/console_text.h"
 #include "wire/result_list.h"
@@ -27,10 +28,22 @@ void write_count_line(ConsoleState& console, std::uint32_t count) {
   write_text(console, u"\r\n");
 }
 
+// Rows and lines read every record, value and text: any break there is the
+// run's. A count or the answer to -has-results reads the header alone.
+bool writes_rows(const Options& options) {
+  return options.has_results == 0 && options.get_result_count == 0;
+}
+
+BreakFlag breaks_of_rows(ReplyTarget& target) {
+  return writes_rows(target.options) ? &target.broken : nullptr;
+}
+
 void handle_list_v2(ReplyTarget& target, const os::CopyData& message) {
   const Options& options = target.options;
   Output& out = target.out;
-  const ResultListV2 list = open_result_list_v2(message.data, message.size);
+  const ResultListV2 list =
+      open_result_list_v2(message.data, message.size, breaks_of_rows(target));
+  if (!list.header_ok) note_break(&target.broken);
   if (options.has_results != 0) {
     target.found = list.items_in_bounds > 0;
   } else if (options.get_result_count != 0) {
@@ -48,7 +61,10 @@ void handle_list_v2(ReplyTarget& target, const os::CopyData& message) {
 void print_result_list_v1(ReplyTarget& target, const std::byte* data, std::uint32_t size) {
   const Options& options = target.options;
   Output& out = target.out;
-  const ResultListV1 list = open_result_list_v1(data, size);
+  const ResultListV1 list = open_result_list_v1(data, size, breaks_of_rows(target));
+  const bool header_whole =
+      options.get_result_count != 0 ? list.has_total : list.size >= V1_ITEMS_AT;
+  if (!header_whole) note_break(&target.broken);
   if (options.has_results != 0) {
     target.found = list.items_in_bounds > 0;
   } else if (options.get_result_count != 0) {
@@ -77,7 +93,12 @@ bool begin_ending(std::atomic<ReplyStage>& stage, ReplyStage from) {
 }
 
 int completed_run_code(const ReplyTarget& target) {
+  if (target.broken.load()) return ERROR_REPLY_MALFORMED;
   return target.options.has_results != 0 && !target.found ? EXIT_NOTHING_FOUND : 0;
+}
+
+void report_broken_list(const ReplyTarget& target) {
+  if (target.broken.load()) fatal_exit(ERROR_REPLY_MALFORMED);
 }
 
 void finish_output(Output& out) {

@@ -44,13 +44,21 @@ struct ReplyTarget {
   bool handled = false;
   // For -has-results: the list held at least one result.
   bool found = false;
+  // A list broke its layout where the run read it (its header, a record,
+  // a value or a text not whole within the message): what was written is
+  // what lay within, and the run ends with fatal error 14.
+  std::atomic<bool> broken{false};
 };
 
 // The os::CopyDataHandler of the reply window; context is a ReplyTarget.
 bool reply_window_proc(void* context, const os::CopyData& message);
 
-// The exit code of a run whose list was handled: 0, or EXIT_NOTHING_FOUND.
+// The exit code of a run whose list was handled: 0, EXIT_NOTHING_FOUND, or
+// ERROR_REPLY_MALFORMED for a broken list.
 int completed_run_code(const ReplyTarget& target);
+// Ends a run whose list was handled, once its output is finished: fatal
+// error 14 for a broken list, else nothing (the caller goes on to its end).
+void report_broken_list(const ReplyTarget& target);
 
 // The output's end: the export file closed, standard output flushed.
 void finish_output(Output& out);

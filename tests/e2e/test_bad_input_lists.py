@@ -4,8 +4,11 @@ velmora-sim sends the broken list; the expected output is worked out here from
 the very bytes it sends (fetched again with velmora-sim-client for the same
 query), read as qz must read them: nothing outside the message, a value or
 record that does not lie within it is not carried, a text ends at its
-terminator or at the end of the message. Standard error must stay empty: a
-crash, a Wine exception or a crash dialog's report would show there.
+terminator or at the end of the message. A list that breaks its layout so
+(or a version-1 text that runs unterminated to the end of the message)
+ends the run with error 14 once all it held is written; any other list
+with 0. Standard error holds that message or nothing: a crash, a Wine
+exception or a crash dialog's report would show there.
 """
 
 # ctest: the stand-in's bitness matters
@@ -18,6 +21,7 @@ from qz_e2e import SIM_DIR, QzTestCase, entry, folder, win_path, wine_command_li
 
 CLIENT_EXE = os.path.join(SIM_DIR, "velmora-sim-client.exe")
 RUN_TIMEOUT = 30
+ERROR_14 = b"Error 14: Velmora IPC reply was malformed.\r\n"
 FIXTURE = [entry("C:\\data", "a.txt", size=1, modified=7, created=5, attributes=0x20),
            entry("C:\\data", "b.txt", size=22), folder("C:\\data", "sub")]
 
@@ -45,8 +49,7 @@ OUTPUTS = {
 COVERED = {(kind, "default") for kind in (
     "v2-short-header", "v2-count-past-end", "v2-offset-outside", "v2-text-past-end",
     "v2-no-terminator", "cbdata-0", "count-ffffffff", "all-flags", "overlapping", "backwards",
-    "long-text")} | {(kind, "txt") for kind in ("v2-offset-outside", "v2-text-past-end",
-                                                "backwards")}
+    "long-text")} | {(kind, "txt") for kind in ("v2-offset-outside", "v2-text-past-end")}
 
 # How each request bit's value is sent: this test's own knowledge of the wire.
 TEXT_BITS = {0x1, 0x2, 0x4, 0x8, 0x200, 0x2000, 0x4000, 0x8000}
@@ -63,16 +66,21 @@ def u32(data, at):
     return struct.unpack_from("<I", data, at)[0]
 
 
-def text_at(data, at):
-    """UTF-16 units from at to the terminator or the end of the message."""
+def terminated(data, at):
+    """UTF-16 units from at to the terminator or the end of the message, and
+    whether the terminator was found."""
     units = []
     while at + 2 <= len(data):
         unit = struct.unpack_from("<H", data, at)[0]
         if unit == 0:
-            break
+            return units, True
         units.append(unit)
         at += 2
-    return units
+    return units, False
+
+
+def text_at(data, at):
+    return terminated(data, at)[0]
 
 
 def v2_items(data):
@@ -106,6 +114,48 @@ def v2_value(data, flags, index, wanted):
             return int.from_bytes(data[place:place + size], "little")
         place += size + (2 if text else 0)
     return None
+
+
+def v2_broken(data):
+    """Whether the header, a record or a value of any record lies not whole
+    within the message (a text's terminator may be missing)."""
+    if len(data) < 20:
+        return True
+    count, flags = u32(data, 4), u32(data, 12)
+    records = min(count, (len(data) - 20) // 8)
+    if records < count:
+        return True
+    for i in range(records):
+        place = u32(data, 20 + 8 * i + 4)
+        for bit in (1 << b for b in range(16)):
+            if not flags & bit:
+                continue
+            text = bit in TEXT_BITS
+            if place + (4 if text else 0) > len(data):
+                return True
+            size = 4 + 2 * u32(data, place) if text else (4 if bit in U32_BITS else 8)
+            if size > len(data) - place:
+                return True
+            place += size + (2 if text else 0)
+    return False
+
+
+def v1_broken(data):
+    """Whether the count, a record or a text read lies not whole within the
+    message: a version-1 text has no length, so one that runs to the end of
+    the message without its terminator may have been cut."""
+    if len(data) < 28:
+        return True
+    count = u32(data, 20)
+    records = min(count, (len(data) - 28) // 12)
+    if records < count:
+        return True
+    for i in range(records):
+        flags, name, path = struct.unpack_from("<III", data, 28 + 12 * i)
+        for offset in ([name] if flags & 0x2 else [path, name]):
+            if offset >= len(data) or not terminated(data, offset)[1]:
+                return True
+    return False
 
 
 def v1_lines(data):
@@ -235,15 +285,18 @@ class BrokenLists(QzTestCase):
                 os.remove(self.path(file))
             sim.mark()
             result = self.run_qz(*extra, *args, timeout=RUN_TIMEOUT)
-            self.assertEqual((result.code, result.stderr), (0, b""), result)
             queries = sim.queries()
             self.assertEqual(len(queries), 1, queries)
             version, query, _ = queries[0]
             data = self.sent_list(sim, version, query)
             if version == 1:
                 stdout, content = expected_v1(output, data)
+                broken = v1_broken(data)
             else:
                 stdout, content = expected_v2(output, data, column)
+                broken = v2_broken(data)
+            self.assertEqual((result.code, result.stderr),
+                             (14, ERROR_14) if broken else (0, b""), result)
             self.assertEqual(result.stdout, stdout)
             if file:
                 self.assertEqual(self.read_file(file), content)

@@ -5,6 +5,7 @@
 from qz_e2e import QzTestCase, entry
 
 ERROR_CASES_TIMEOUT = 60
+ERROR_14 = b"Error 14: Velmora IPC reply was malformed.\r\n"
 
 
 class Version1Lines(QzTestCase):
@@ -72,17 +73,25 @@ class MalformedVersion1Lists(QzTestCase):
     FIXTURE = [entry("D:\\x", "a.txt"), entry("D:\\x", "b.txt"), entry("D:\\y", "c.txt")]
     GOOD = b"D:\\x\\a.txt\r\nD:\\x\\b.txt\r\nD:\\y\\c.txt\r\n"
 
+    # Kinds whose list lies whole within its message: odd, not broken.
+    WHOLE = ("overlapping", "long-text", "backwards")
+
     def malformed(self, kind):
+        """Standard output, once the run has ended with 0 for a list that lies
+        whole within its message, else with error 14 after what it held."""
         # One service at a time: each case stops its own before the next starts.
         self.sims = getattr(self, "sims", 0) + 1
         sim = self.start_sim(self.FIXTURE, "--malformed", kind,
                              name="sim%d-%s" % (self.sims, kind))
         result = self.run_qz("-ipc1", timeout=ERROR_CASES_TIMEOUT)
         sim.stop()
-        self.assertEqual((result.code, result.stderr), (0, b""), result)
+        self.assertEqual((result.code, result.stderr),
+                         (0, b"") if kind in self.WHOLE else (14, ERROR_14), result)
         return result.stdout
 
     def test_no_crash_no_hang(self):
+        # The backwards list's texts lie over its header and records, each
+        # ended by the zero unit there.
         for kind in ("v1-count-past-end", "count-ffffffff", "backwards", "cbdata-0"):
             with self.subTest(kind=kind):
                 self.malformed(kind)
@@ -96,6 +105,8 @@ class MalformedVersion1Lists(QzTestCase):
                          b"\\\r\nD:\\x\\b.txt\r\nD:\\y\\c.txt\r\n")
 
     def test_missing_terminator_ends_at_the_end_of_the_message(self):
+        # The text is written as far as it goes; without a terminator qz
+        # cannot tell whether the message cut it, so the run ends with 14.
         self.assertEqual(self.malformed("v1-no-terminator"), self.GOOD)
 
     def test_overlapping_items_repeat_the_first(self):

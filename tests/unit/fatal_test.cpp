@@ -46,6 +46,7 @@ TEST_F(FatalTest, EachCodeWritesItsMessageAndEndsWithIt) {
       {10, "Error 10: Failed to write output file.\r\n", false},
       {11, "Error 11: Velmora IPC window closed before replying.\r\n", false},
       {12, "Error 12: Velmora IPC reply did not arrive.\r\n", false},
+      {14, "Error 14: Velmora IPC reply was malformed.\r\n", false},
   };
   const std::string help = golden::read("help.txt");
   ASSERT_FALSE(help.empty());

@@ -205,8 +205,11 @@ TEST_F(Reply, ResultCountOutsideAShortListIsNotWritten) {
   for (std::size_t length : {0, 4, 19}) deliver(REPLY_LIST_V2, exact_prefix(v2.bytes, length));
   EXPECT_EQ(output(), "");
   EXPECT_EQ(fake::state().quit_posts, 6u);
+  EXPECT_TRUE(reply.broken.load());
+  reply.broken = false;
   deliver(REPLY_LIST_V1, exact_prefix(v1.bytes, 12));
   EXPECT_EQ(output(), "7\r\n");
+  EXPECT_FALSE(reply.broken.load());
 }
 
 TEST_F(Reply, EmptyVersionTwoListWritesNothingAndEndsTheLoop) {
@@ -230,6 +233,47 @@ TEST_F(Reply, VersionTwoRowsStopAtTheLastRecordInTheMessage) {
   // so its row is empty. Nothing past the message is written.
   EXPECT_EQ(output(), "n1\r\nn1\r\n\r\n");
   EXPECT_EQ(fake::state().quit_posts, 1u);
+  EXPECT_TRUE(reply.broken.load());
+}
+
+// What a broken list takes from the run depends on what the run reads of
+// it: rows read every record, value and text; a count and the answer to
+// -has-results the header alone.
+TEST_F(Reply, ABreakCountsWhereTheRunReadsTheList) {
+  enum Mode { ROWS, COUNT, HAS_RESULTS };
+  const Bytes v2_good = Bytes().u32(1).u32(1).u32(0).u32(0x10).u32(0).u32(0).u32(28).u64(5);
+  Bytes v2_records_cut = v2_good;
+  v2_records_cut.patch_u32(4, 3);
+  Bytes v2_value_outside = v2_good;
+  v2_value_outside.patch_u32(24, 40);
+  Bytes v1_unterminated = list_v1(1, {{0, u"p", u"n"}});
+  struct Case {
+    const char* what;
+    std::uintptr_t code;
+    Bytes list;
+    std::size_t length;  // bytes delivered; 0: all
+    bool broken[3];      // rows, count, -has-results
+  } cases[] = {
+      {"v2 whole", REPLY_LIST_V2, v2_good, 0, {false, false, false}},
+      {"v2 records cut", REPLY_LIST_V2, v2_records_cut, 0, {true, false, false}},
+      {"v2 value outside", REPLY_LIST_V2, v2_value_outside, 0, {true, false, false}},
+      {"v2 short header", REPLY_LIST_V2, v2_good, 19, {true, true, true}},
+      {"v1 whole", REPLY_LIST_V1, v1_unterminated, 0, {false, false, false}},
+      {"v1 without its last terminator", REPLY_LIST_V1, v1_unterminated,
+       v1_unterminated.size() - 2, {true, false, false}},
+      {"v1 without its count", REPLY_LIST_V1, v1_unterminated, 20, {true, false, true}},
+      {"v1 without its total", REPLY_LIST_V1, v1_unterminated, 11, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    for (Mode mode : {ROWS, COUNT, HAS_RESULTS}) {
+      SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
+      options.get_result_count = mode == COUNT ? 1 : 0;
+      options.has_results = mode == HAS_RESULTS ? 1 : 0;
+      reply.broken = false;
+      deliver(c.code, exact_prefix(c.list.bytes, c.length == 0 ? c.list.size() : c.length));
+      EXPECT_EQ(reply.broken.load(), c.broken[mode]);
+    }
+  }
 }
 
 // Each list leaves the run's output complete, and the stage says so for
@@ -258,7 +302,11 @@ TEST_F(Reply, TheExitCodeOfACompletedRun) {
   for (const Case c : {Case{0, false, 0}, Case{0, true, 0}, Case{1, true, 0}, Case{1, false, 13}}) {
     options.has_results = c.has_results;
     reply.found = c.found;
+    reply.broken = false;
     EXPECT_EQ(completed_run_code(reply), c.code) << c.has_results << " " << c.found;
+    // A broken list is error 14 whatever was found.
+    reply.broken = true;
+    EXPECT_EQ(completed_run_code(reply), 14) << c.has_results << " " << c.found;
   }
 }
 
@@ -288,6 +336,8 @@ TEST_F(Reply, VersionOneTruncatedAtEveryLength) {
     const std::size_t fit = length >= 28 ? (length - 28) / 12 : 0;
     EXPECT_EQ(lines, std::min<std::size_t>(3, fit));
     EXPECT_EQ(fake::state().quit_posts, 1u);
+    // Every cut takes a record or a text's end (the last text ends the list).
+    EXPECT_EQ(reply.broken.exchange(false), length < list.size());
   }
 }
 
@@ -311,8 +361,10 @@ TEST_F(Reply, VersionOneTextsOutsideOrUnterminated) {
     Bytes list = list_v1(1, {{0, u"pa", u"name"}});  // name at 40, path at 50, 56 bytes
     if (c.name_offset != 0) list.patch_u32(32, c.name_offset);
     if (c.path_offset != 0) list.patch_u32(36, c.path_offset);
+    reply.broken = false;
     deliver(REPLY_LIST_V1, exact_prefix(list.bytes, list.size() - c.cut));
     EXPECT_EQ(output(), c.expected);
+    EXPECT_TRUE(reply.broken.load());
   }
 }
 

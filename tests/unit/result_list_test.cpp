@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iterator>
 #include <map>
 #include <string>
@@ -84,8 +85,8 @@ Bytes single_item(std::uint32_t flags, std::size_t padding = 0,
   return bytes;
 }
 
-ResultListV2 open(const std::vector<std::byte>& block) {
-  return open_result_list_v2(data_of(block), static_cast<std::uint32_t>(block.size()));
+ResultListV2 open(const std::vector<std::byte>& block, BreakFlag breaks = nullptr) {
+  return open_result_list_v2(data_of(block), static_cast<std::uint32_t>(block.size()), breaks);
 }
 
 // Reads a column with the reader of its kind; the text or number read.
@@ -232,7 +233,8 @@ TEST(ResultList, EmptyListLocatesNothing) {
 
 // Two items cut at every length: an item is there while its record is, a
 // value while all its bytes are (a text's terminator may be missing), and
-// what is read is always the value as sent.
+// what is read is always the value as sent. The list is noted as broken
+// exactly when its header, a record or a value is not whole.
 TEST(ResultList, TruncatedAtEveryLength) {
   Bytes bytes = header(9, 2, EVERY_BIT);
   bytes.u32(0).u32(0).u32(ITEM_FOLDER).u32(0);
@@ -244,10 +246,12 @@ TEST(ResultList, TruncatedAtEveryLength) {
   for (std::size_t length = 0; length <= bytes.bytes.size(); ++length) {
     SCOPED_TRACE(length);
     const auto block = exact_prefix(bytes.bytes, length);
-    const ResultListV2 list = open(block);
+    std::atomic<bool> broken{false};
+    const ResultListV2 list = open(block, &broken);
     ASSERT_EQ(list.header_ok, length >= 20);
     const std::uint32_t records = length >= 20 ? static_cast<std::uint32_t>((length - 20) / 8) : 0;
     ASSERT_EQ(list.items_in_bounds, std::min(records, 2u));
+    bool whole = list.items_in_bounds == 2;
     for (std::uint32_t i = 0; i < 2; ++i) {
       EXPECT_EQ(item_flags(list, i), i < list.items_in_bounds ? i : 0u);
       // One pass over the item finds every value exactly where a search
@@ -262,6 +266,7 @@ TEST(ResultList, TruncatedAtEveryLength) {
       for (const Value& value : kValues) {
         const std::size_t need = value.width == 0 ? 4 + 2 * value.text.size() : value.width;
         const bool expected = i < list.items_in_bounds && at[i][value.column] + need <= length;
+        whole &= expected || i >= list.items_in_bounds;
         const Read read = read_value(list, i, value);
         ASSERT_EQ(read.carried, expected) << "item " << i << " column " << value.column;
         if (!expected) continue;
@@ -269,6 +274,7 @@ TEST(ResultList, TruncatedAtEveryLength) {
         EXPECT_EQ(read.number, value.number);
       }
     }
+    EXPECT_EQ(broken.load(), !whole);
   }
 }
 
