@@ -17,6 +17,9 @@ void send_run_count_message(const Options& options, ServiceLink& link, ConsoleSt
   const std::intptr_t answer =
       os::send_copy_data(link.service_window, 0, message.code, message.payload.data(),
                          static_cast<std::uint32_t>(message.payload.size()));
+  // A service that ended while it handled the message gave no answer: its 0
+  // is neither a count nor a change made, and must not pass for either.
+  if (answer == 0 && !os::window_exists(link.service_window)) fatal_exit(ERROR_SERVICE_CLOSED);
   if (message.code != RUN_COUNT_GET) return;
   write_unsigned(console, static_cast<std::uint32_t>(answer));
 }

@@ -13,6 +13,7 @@ FIXTURE = [entry("D:\\", "notes.txt")]
 ERROR_4 = b"Error 4: Expected switch parameter.\r\n"
 ERROR_6 = b"Error 6: Unknown switch.\r\n"
 ERROR_8 = b"Error 8: Velmora IPC window not found. Please make sure Velmora is running.\r\n"
+ERROR_11 = b"Error 11: Velmora IPC window closed before replying.\r\n"
 
 
 def utf16z(text):
@@ -99,6 +100,19 @@ class RunCountMessages(QzTestCase):
                 self.sim.mark()
                 self.assertRun(self.run_qz(*args), code=4, stderr=ERROR_4, stdout=HELP_BYTES)
                 self.assertEqual(self.sim.messages(), [])
+
+
+class RunCountServiceEndsInTheSend(QzTestCase):
+    def test_no_answer_is_error_11_for_every_form(self):
+        # The service ends while it handles the message: no count was read
+        # or changed, which a script must not take for 0 or for done.
+        for index, args in enumerate((["-get-run-count", "D:\\notes.txt"],
+                                      ["-inc-run-count", "D:\\notes.txt"],
+                                      ["-set-run-count", "D:\\notes.txt", "5"])):
+            with self.subTest(args=args):
+                sim = self.start_sim(FIXTURE, "--exit-in-run-count", name="sim%d" % index)
+                self.assertRun(self.run_qz(*args), code=11, stderr=ERROR_11, stdout=b"")
+                sim.stop()
 
 
 class RunCountWithoutService(QzTestCase):

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,42 @@ TEST_F(RunCount, SetAndIncrementWriteNothing) {
   EXPECT_EQ(fake::state().sent[0].code, SET_CODE);
   EXPECT_EQ(fake::state().sent[0].payload.size(), 8u);
   EXPECT_EQ(fake::state().sent[1].code, INC_CODE);
+}
+
+// A service that ends while it handles the message answers nothing: the
+// send returns 0, which is neither a count of 0 nor a change made. A
+// service still there that answers 0 has answered.
+TEST_F(RunCount, AServiceGoneDuringTheSendIsErrorElevenForEveryForm) {
+  struct Case {
+    const char16_t* arguments;
+    bool service_ends;
+    std::optional<std::uint32_t> code;  // none: the run goes on to its clean-up
+    std::string expected;
+  } cases[] = {
+      {u"-get-run-count D:\\x", true, 11, ""},
+      {u"-inc-run-count D:\\x", true, 11, ""},
+      {u"-set-run-count D:\\x 3", true, 11, ""},
+      {u"-get-run-count D:\\x", false, std::nullopt, "0"},
+      {u"-inc-run-count D:\\x", false, std::nullopt, ""},
+      {u"-set-run-count D:\\x 0", false, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    os::WindowHandle service = 0;
+    const bool ends = c.service_ends;
+    service = fake::add_window(u"VELMORA_TASKBAR_NOTIFICATION",
+                               [&service, ends](std::uint32_t, std::uintptr_t, std::intptr_t,
+                                                const os::CopyData*) -> std::intptr_t {
+                                 if (ends) fake::remove_window(service);
+                                 return 0;
+                               });
+    read(c.arguments);
+    EXPECT_EQ(exit_code_of([&] { send_run_count_message(options, link, console, message); }),
+              c.code)
+        << fake::utf8(c.arguments) << " ends: " << c.service_ends;
+    EXPECT_EQ(output(), c.expected) << fake::utf8(c.arguments);
+    EXPECT_EQ(fake::state().sent.size(), 1u);
+  }
 }
 
 TEST_F(RunCount, InstanceNameChoosesTheService) {

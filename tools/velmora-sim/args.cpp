@@ -62,6 +62,8 @@ const OptionSpec kOptions[] = {
      [](Config& c, const std::wstring&) { return c.hang_in_query = true; }},
     {L"--hang-after-reply", false,
      [](Config& c, const std::wstring&) { return c.hang_after_reply = true; }},
+    {L"--exit-in-run-count", false,
+     [](Config& c, const std::wstring&) { return c.exit_in_run_count = true; }},
     {L"--hang-in-status", true,
      [](Config& c, const std::wstring& v) {
        return c.has_hang_in_status = parse_u32(v, c.hang_in_status);

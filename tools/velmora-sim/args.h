@@ -27,6 +27,7 @@ struct Config {
   bool exit_after_reply = false;
   bool hang_in_query = false;
   bool hang_after_reply = false;
+  bool exit_in_run_count = false;
   bool has_hang_in_status = false;
   std::uint32_t hang_in_status = 0;  // the wParam of the status question
   bool has_rows = false;

@@ -153,6 +153,9 @@ LRESULT handle_query(Service& service, HWND self, const COPYDATASTRUCT& m, int v
 }
 
 LRESULT handle_run_count(Service& service, const COPYDATASTRUCT& m) {
+  // A service that ends while it handles the message: the sender's send
+  // returns 0 without an answer.
+  if (service.config.exit_in_run_count) ExitProcess(0);
   if (!m.lpData && m.cbData > 0) return 0;
   if (m.dwData == RUN_COUNT_SET) {
     if (m.cbData < 4) return 0;
