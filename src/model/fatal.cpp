@@ -2,6 +2,7 @@
 // run sequence set around them.
 #include "model/fatal.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -12,6 +13,14 @@ namespace qz {
 namespace {
 
 FatalHooks hooks;
+std::atomic<bool> begun{false};
+
+// Set while fatal_exit runs. The process ends there; only the test
+// double's exit unwinds, and the next run starts afresh.
+struct Begun {
+  Begun() { begun = true; }
+  ~Begun() { begun = false; }
+};
 
 const char* message_for(FatalError code) {
   switch (code) {
@@ -53,7 +62,10 @@ void set_fatal_hooks(const FatalHooks& new_hooks) { hooks = new_hooks; }
 
 void install_out_of_memory_handler() { std::set_new_handler(out_of_memory); }
 
+bool fatal_exit_begun() { return begun; }
+
 void fatal_exit(FatalError code) {
+  const Begun reporting;
   if (hooks.before_message != nullptr) hooks.before_message(hooks.context);
   const char* message = message_for(code);
   std::uint32_t written = 0;

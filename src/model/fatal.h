@@ -38,5 +38,9 @@ void install_out_of_memory_handler();
 // Runs the hooks around the code's message on standard error and ends the
 // process with the code.
 [[noreturn]] void fatal_exit(FatalError code);
+// Whether a fatal error is being reported now: an output that fails while
+// the hooks write (the output before the message, the help after it) must
+// not replace the error that ends the run.
+bool fatal_exit_begun();
 
 }  // namespace qz

@@ -22,10 +22,11 @@ void write_out(ByteSink& sink, const char* data, std::size_t size) {
   std::uint32_t written = 0;
   const auto wanted = static_cast<std::uint32_t>(size);
   if (os::write_file(sink.handle, data, wanted, written) && written == wanted) return;
-  if (sink.policy.fatal_error) fatal_exit(*sink.policy.fatal_error);
-  // The reader has gone: everything after would be lost anyway.
+  // Everything after would be lost anyway; the fatal error's own flush of
+  // the output does not try again.
   sink.closed = true;
   sink.size = 0;
+  if (sink.policy.fatal_error && !fatal_exit_begun()) fatal_exit(*sink.policy.fatal_error);
 }
 
 // Writes every whole block held and keeps the rest at the start.

@@ -28,14 +28,18 @@ struct SinkPolicy {
   std::size_t block;     // the size of a whole write
   std::size_t capacity;  // bytes held at most
   SinkRelease release;
-  // A failed or short write ends the run with this fatal error; without
-  // one the sink closes instead, and nothing more is written.
+  // A failed or short write closes the sink: nothing more is written. With
+  // a fatal error it also ends the run with it, unless another fatal error
+  // is being reported.
   std::optional<FatalError> fatal_error;
 };
 
 // Redirected standard output: two blocks, written a whole block at a time.
+// A write that fails (a full disk, a reader gone) leaves the results cut
+// short, which a script must not take for the whole of them: it ends the
+// run with the error of an export file that could not be written.
 inline constexpr SinkPolicy REDIRECTED_OUTPUT{65536, 2 * 65536, SinkRelease::WHOLE_BLOCKS,
-                                              std::nullopt};
+                                              ERROR_WRITE_OUTPUT_FILE};
 // An export file: one buffer; a failed write would leave a truncated file.
 inline constexpr SinkPolicy EXPORT_FILE{65536, 65536, SinkRelease::WHEN_FULL,
                                         ERROR_WRITE_OUTPUT_FILE};
@@ -47,7 +51,7 @@ struct ByteSink {
   os::Handle handle = os::INVALID_HANDLE;
   std::unique_ptr<char[]> bytes;  // policy.capacity bytes once started
   std::size_t size = 0;           // the first `size` bytes are held
-  bool closed = false;            // a write failed and there is no fatal_error
+  bool closed = false;            // a write failed
   // The file still holds what an earlier run left; it is emptied just
   // before the first write, or when the sink closes having written nothing.
   bool truncate_pending = false;

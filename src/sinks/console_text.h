@@ -36,8 +36,9 @@ struct ConsoleState {
   // Bytes for redirected output (to output_handle, given it at probe
   // time) not yet handed to the system, its buffer allocated with the
   // first text; flushed before anything else reaches the process's output
-  // or error handles. Closed once a write to it failed (the reader went
-  // away): from then on nothing more is produced.
+  // or error handles. A write to it that fails (a full disk, the reader
+  // gone) closes it, so that nothing more is produced, and ends the run
+  // with error 10.
   ByteSink redirected{REDIRECTED_OUTPUT};
 };
 

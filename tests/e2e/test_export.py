@@ -3,8 +3,10 @@
 # ctest: the stand-in's bitness matters
 
 import os
+import subprocess
 
-from qz_e2e import QzTestCase, entry, filetime, folder
+from qz_e2e import (RUN_TIMEOUT, QzTestCase, entry, filetime, folder, win_path,
+                    wine_command_line)
 
 MOD_REPORT = filetime(2024, 2, 3, 4, 5, 6)
 NEW_REPORT = filetime(2024, 1, 15, 13, 45, 7)
@@ -229,3 +231,19 @@ class WriteFailure(ExportTestCase):
             with self.subTest(switch=switch):
                 self.assertRun(self.run_qz(switch, "Z:\\dev\\full"), code=10, stderr=ERROR_10,
                                stdout=b"")
+
+    def test_standard_output_on_a_full_disk_is_error_10(self):
+        """Rows and formats redirected to a disk that takes nothing are no
+        complete result: the run says so, as for an export file."""
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for args in (("report",), ("-txt", "report"), ("-csv", "report")):
+            with self.subTest(args=args):
+                argv = self.launch_argv(wine_command_line(win_path(self.qz), args), self.qz)
+                err_path = self.path("full-%s.stderr" % "-".join(args))
+                with open("/dev/full", "wb") as out, open(err_path, "wb") as err:
+                    code = subprocess.run(argv, cwd=self.folder, env=self.env,
+                                          stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                          timeout=RUN_TIMEOUT).returncode
+                with open(err_path, "rb") as err:
+                    self.assertEqual((code, err.read()), (10, ERROR_10))

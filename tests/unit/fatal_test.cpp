@@ -73,6 +73,20 @@ TEST_F(FatalTest, OutputAlreadyWrittenIsFlushedBeforeTheProcessEnds) {
   EXPECT_EQ(fake::state().stdout_bytes, "C:\\found.txt\r\n");
 }
 
+// Output that cannot be written while an error is reported leaves that
+// error's code and message: the failure is no more than a consequence.
+TEST_F(FatalTest, OutputFailingWhileAnErrorIsReportedKeepsThatError) {
+  qz::write_text(console, u"C:\\found.txt\r\n");
+  fake::state().stdout_capacity = 3;
+  EXPECT_EQ(exit_code_of([] { qz::fatal_exit(qz::ERROR_SEND_IPC); }), 7u);
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 7: Unable to send IPC message.\r\n");
+  EXPECT_EQ(fake::state().exits, std::vector<std::uint32_t>{7});
+  // The next error is reported as it would be on its own.
+  fake::state().stderr_bytes.clear();
+  EXPECT_EQ(exit_code_of([] { qz::fatal_exit(qz::ERROR_NO_REPLY); }), 12u);
+  EXPECT_EQ(fake::state().stderr_bytes, "Error 12: Velmora IPC reply did not arrive.\r\n");
+}
+
 TEST_F(FatalTest, PrintHelpAloneWritesTheSameLinesAndReturns) {
   qz::print_help(console);
   qz::flush_output(console);

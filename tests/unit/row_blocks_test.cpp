@@ -11,6 +11,7 @@
 
 #include "allocation_counter.h"
 #include "console_transcript.h"
+#include "exit_code.h"
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/options.h"
@@ -326,8 +327,11 @@ TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
     options.columns.ids[options.columns.count++] = COLUMN_SIZE;
     const ResultListV2 list = open_result_list_v2(reinterpret_cast<const std::byte*>(bytes.data()),
                                                   static_cast<std::uint32_t>(bytes.size()));
-    write_rows(options, out, list, 0, list.item_count);
-    flush_output(out.console);
+    EXPECT_EQ(exit_code_of([&] {
+                write_rows(options, out, list, 0, list.item_count);
+                flush_output(out.console);
+              }),
+              10u);
     EXPECT_TRUE(out.console.redirected.closed);
     return Run{fake::state().stdout_bytes, fake::state().stdout_write_calls};
   };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_code.h"
 #include "fake_os.h"
 #include "list_builder.h"
 #include "model/options.h"
@@ -191,7 +192,7 @@ TEST_F(RowWriterTest, ClosedReaderStopsTheRows) {
   show({COLUMN_NAME});
   ListBuilder list({COLUMN_NAME});
   for (int i = 0; i < 20000; ++i) list.add({{COLUMN_NAME, u"some name"}});
-  rows(list);
+  EXPECT_EQ(exit_code_of([&] { rows(list); }), 10u);
   EXPECT_TRUE(out.console.redirected.closed);
   EXPECT_LT(written, 20000u);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 100u);

@@ -478,6 +478,42 @@ TEST_F(RunSequenceTest, Utf8IsNotSaved) {
   }
 }
 
+// Redirected output that takes only part of what a run writes (a full
+// disk, a reader that went away) must not end as a run that wrote it all:
+// the run stops writing and ends with error 10, as a failed export file
+// does. An error found first keeps its own code, even when its help then
+// cannot be written.
+TEST_F(RunSequenceTest, RedirectedOutputThatFailsIsError10) {
+  const std::string error_10 = "Error 10: Failed to write output file.\r\n";
+  struct Case {
+    const char16_t* line;
+    std::uint32_t items;
+    std::size_t capacity;
+    std::uint32_t code;
+    std::string error;
+  } cases[] = {
+      {u"qz.exe x", 3, 0, 10, error_10},
+      {u"qz.exe x", 3, 5, 10, error_10},
+      // Written by worker threads, a block at a time.
+      {u"qz.exe x", 5000, 10000, 10, error_10},
+      {u"qz.exe -txt x", 3, 5, 10, error_10},
+      {u"qz.exe -csv x", 0, 3, 10, error_10},
+      {u"qz.exe -ipc1 x", 3, 0, 10, error_10},
+      {u"qz.exe -get-result-count x", 3, 0, 10, error_10},
+      {u"qz.exe -save-settings", 0, 5, 10, error_10},
+      {u"qz.exe -h", 0, 5, 6, "Error 6: Unknown switch.\r\n"},
+      // Everything fits: nothing failed.
+      {u"qz.exe x", 3, 1000, 0, ""},
+  };
+  for (const Case& c : cases) {
+    serve_items(c.items);
+    fake::state().stdout_capacity = c.capacity;
+    EXPECT_EQ(run(c.line), c.code) << fake::utf8(c.line) << " " << c.capacity;
+    EXPECT_EQ(err(), c.error) << fake::utf8(c.line) << " " << c.capacity;
+    EXPECT_LE(out().size(), c.capacity);
+  }
+}
+
 TEST_F(RunSequenceTest, NoServiceIsError8) {
   fake::reset();
   EXPECT_EQ(run(u"qz.exe x"), 8u);

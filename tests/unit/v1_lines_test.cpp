@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_transcript.h"
+#include "exit_code.h"
 #include "fake_os.h"
 #include "model/options.h"
 #include "service_list_bytes.h"
@@ -166,8 +167,11 @@ TEST(V1Lines, AReaderThatGoesStopsTheLines) {
     options.row_workers = workers;
     options.sort = 3;
     probe_console(out.console);
-    deliver_v1(options, out, bytes);
-    flush_output(out.console);
+    EXPECT_EQ(exit_code_of([&] {
+                deliver_v1(options, out, bytes);
+                flush_output(out.console);
+              }),
+              10u);
     EXPECT_TRUE(out.console.redirected.closed);
     outputs[workers != 0] = fake::state().stdout_bytes;
     writes[workers != 0] = fake::state().stdout_write_calls;
