@@ -80,6 +80,10 @@ void read_input(Handle h, InputRecord& record);
 
 // WriteFile; returns the call's success and stores the bytes written.
 bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& written);
+// Right after a write_file that failed: whether the handle is a pipe whose
+// reader has closed it (GetLastError: ERROR_BROKEN_PIPE, ERROR_NO_DATA or
+// ERROR_PIPE_NOT_CONNECTED).
+bool write_found_reader_gone();
 
 // CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, no security,
 // OPEN_ALWAYS, flags_and_attributes, no template): an existing file keeps

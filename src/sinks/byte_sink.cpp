@@ -19,14 +19,27 @@ void write_out(ByteSink& sink, const char* data, std::size_t size) {
     os::truncate_file(sink.handle);
     sink.truncate_pending = false;
   }
-  std::uint32_t written = 0;
-  const auto wanted = static_cast<std::uint32_t>(size);
-  if (os::write_file(sink.handle, data, wanted, written) && written == wanted) return;
+  // A pipe may take part of a write as its reader goes: the rest is written
+  // again, and the write that fails then says why.
+  std::size_t done = 0;
+  bool refused = false;
+  while (done < size) {
+    std::uint32_t written = 0;
+    refused = !os::write_file(sink.handle, data + done, static_cast<std::uint32_t>(size - done),
+                              written);
+    done += written;
+    if (refused || written == 0) break;
+  }
+  if (done == size) return;
   // Everything after would be lost anyway; the fatal error's own flush of
-  // the output does not try again.
+  // the output does not try again. A reader that has gone (the end of
+  // `| more`) took what it wanted: the run ends as it would have.
   sink.closed = true;
   sink.size = 0;
-  if (sink.policy.fatal_error && !fatal_exit_begun()) fatal_exit(*sink.policy.fatal_error);
+  const bool reader_gone = refused && os::write_found_reader_gone();
+  if (sink.policy.fatal_error && !reader_gone && !fatal_exit_begun()) {
+    fatal_exit(*sink.policy.fatal_error);
+  }
 }
 
 // Writes every whole block held and keeps the rest at the start.

@@ -30,14 +30,15 @@ struct SinkPolicy {
   SinkRelease release;
   // A failed or short write closes the sink: nothing more is written. With
   // a fatal error it also ends the run with it, unless another fatal error
-  // is being reported.
+  // is being reported or the sink is a pipe whose reader has gone.
   std::optional<FatalError> fatal_error;
 };
 
 // Redirected standard output: two blocks, written a whole block at a time.
-// A write that fails (a full disk, a reader gone) leaves the results cut
-// short, which a script must not take for the whole of them: it ends the
-// run with the error of an export file that could not be written.
+// A write that fails (a full disk) leaves the results cut short, which a
+// script must not take for the whole of them: it ends the run with the
+// error of an export file that could not be written. A pipe whose reader
+// has gone only closes the sink.
 inline constexpr SinkPolicy REDIRECTED_OUTPUT{65536, 2 * 65536, SinkRelease::WHOLE_BLOCKS,
                                               ERROR_WRITE_OUTPUT_FILE};
 // An export file: one buffer; a failed write would leave a truncated file.

@@ -36,9 +36,9 @@ struct ConsoleState {
   // Bytes for redirected output (to output_handle, given it at probe
   // time) not yet handed to the system, its buffer allocated with the
   // first text; flushed before anything else reaches the process's output
-  // or error handles. A write to it that fails (a full disk, the reader
-  // gone) closes it, so that nothing more is produced, and ends the run
-  // with error 10.
+  // or error handles. A write to it that fails closes it, so that nothing
+  // more is produced, and ends the run with error 10 (a full disk), or
+  // lets it end as it would (a pipe whose reader has gone).
   ByteSink redirected{REDIRECTED_OUTPUT};
 };
 

@@ -247,3 +247,24 @@ class WriteFailure(ExportTestCase):
                                           timeout=RUN_TIMEOUT).returncode
                 with open(err_path, "rb") as err:
                     self.assertEqual((code, err.read()), (10, ERROR_10))
+
+
+class ReaderGone(QzTestCase):
+    def test_a_pipe_whose_reader_goes_ends_the_run_as_it_would(self):
+        """`qz.exe ... | more` left early: the reader took what it wanted, and
+        the run stops writing and ends with 0, or with 13 for -has-results."""
+        self.start_sim(None, "--rows", "200000")
+        for args in (("x",), ("-txt", "x")):
+            with self.subTest(args=args):
+                argv = self.launch_argv(wine_command_line(win_path(self.qz), args), self.qz)
+                err_path = self.path("gone-%s.stderr" % "-".join(args))
+                with open(err_path, "wb") as err:
+                    run = subprocess.Popen(argv, cwd=self.folder, env=self.env,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=err)
+                    first = run.stdout.read(1000)
+                    run.stdout.close()
+                    code = run.wait(timeout=RUN_TIMEOUT)
+                with open(err_path, "rb") as err:
+                    self.assertEqual((code, err.read()), (0, b""))
+                self.assertEqual(len(first), 1000)

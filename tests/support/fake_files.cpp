@@ -24,7 +24,12 @@ bool write_stdout(const char* data, std::uint32_t size, std::uint32_t& written) 
   auto& s = state();
   ++s.stdout_write_calls;
   if (!s.stdout_is_console) {
-    return append_limited(s.stdout_bytes, s.stdout_capacity, data, size, written);
+    const bool whole = append_limited(s.stdout_bytes, s.stdout_capacity, data, size, written);
+    if (whole || !s.stdout_reader_gone) return whole;
+    // As Wine's pipe: a write the reader left in takes the part that fit
+    // and succeeds; the next one fails.
+    s.last_write_reader_gone = written == 0;
+    return written > 0;
   }
   // Bytes written to the console show as characters of its (ASCII) code page.
   s.console_byte_writes.emplace_back(data, size);
@@ -53,8 +58,11 @@ bool valid_file_name(const std::string& name) {
 
 namespace os {
 
+bool write_found_reader_gone() { return fake::state().last_write_reader_gone; }
+
 bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& written) {
   auto& s = fake::state();
+  s.last_write_reader_gone = false;
   const auto* bytes = static_cast<const char*>(data);
   written = 0;
   if (h == fake::STDOUT_HANDLE) return fake::write_stdout(bytes, size, written);

@@ -102,6 +102,10 @@ struct State {
   // Writes to redirected standard output fail after this many bytes (the
   // reader has gone away).
   std::optional<std::size_t> stdout_capacity;
+  // A write past stdout_capacity fails as a pipe whose reader has gone (the
+  // part that fit taken with success, then a failure), not as a full disk.
+  bool stdout_reader_gone = false;
+  bool last_write_reader_gone = false;
   std::uint32_t stdout_write_calls = 0;
 
   // The console: a screen buffer of cells, a window onto it and a cursor.

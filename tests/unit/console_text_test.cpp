@@ -259,20 +259,24 @@ TEST_F(ConsoleTextTest, LongConvertedTextLeavesInWholeBlocks) {
   EXPECT_EQ(fake::state().stdout_write_calls, 3u);
 }
 
-// The write that fails ends the run with error 14; had the run gone on (as
-// under another fatal error's own output), nothing more is written.
+// A write that fails on a full disk ends the run with error 10; one to a
+// pipe whose reader has gone ends nothing. Either way (and had the run gone
+// on, as under another fatal error's own output) nothing more is written.
 TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
+  for (bool reader_gone : {false, true})
   for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
     fake::reset();
     fake::state().stdout_capacity = capacity;
+    fake::state().stdout_reader_gone = reader_gone;
     console = qz::ConsoleState{};
     probe();
     const auto code = exit_code_of([&] {
       for (int i = 0; i < 20000; ++i) qz::write_text(console, u"0123456789");
       qz::flush_output(console);
     });
-    EXPECT_EQ(code, 10u) << capacity;
-    EXPECT_EQ(fake::state().stderr_bytes, "Error 10: Failed to write output file.\r\n");
+    EXPECT_EQ(code, reader_gone ? std::nullopt : std::optional<std::uint32_t>{10u}) << capacity;
+    EXPECT_EQ(fake::state().stderr_bytes,
+              reader_gone ? "" : "Error 10: Failed to write output file.\r\n");
     const std::uint32_t calls = fake::state().stdout_write_calls;
     EXPECT_TRUE(console.redirected.closed) << capacity;
     EXPECT_TRUE(console.redirected.empty());

@@ -479,10 +479,11 @@ TEST_F(RunSequenceTest, Utf8IsNotSaved) {
 }
 
 // Redirected output that takes only part of what a run writes (a full
-// disk, a reader that went away) must not end as a run that wrote it all:
-// the run stops writing and ends with error 10, as a failed export file
-// does. An error found first keeps its own code, even when its help then
-// cannot be written.
+// disk) must not end as a run that wrote it all: the run stops writing and
+// ends with error 10, as a failed export file does. An error found first
+// keeps its own code, even when its help then cannot be written. A pipe
+// whose reader went away took what it wanted: the run stops writing and
+// ends as it would have.
 TEST_F(RunSequenceTest, RedirectedOutputThatFailsIsError10) {
   const std::string error_10 = "Error 10: Failed to write output file.\r\n";
   struct Case {
@@ -491,6 +492,7 @@ TEST_F(RunSequenceTest, RedirectedOutputThatFailsIsError10) {
     std::size_t capacity;
     std::uint32_t code;
     std::string error;
+    bool reader_gone = false;
   } cases[] = {
       {u"qz.exe x", 3, 0, 10, error_10},
       {u"qz.exe x", 3, 5, 10, error_10},
@@ -504,10 +506,15 @@ TEST_F(RunSequenceTest, RedirectedOutputThatFailsIsError10) {
       {u"qz.exe -h", 0, 5, 6, "Error 6: Unknown switch.\r\n"},
       // Everything fits: nothing failed.
       {u"qz.exe x", 3, 1000, 0, ""},
+      {u"qz.exe x", 3, 5, 0, "", true},
+      {u"qz.exe x", 5000, 10000, 0, "", true},
+      {u"qz.exe -ipc1 x", 3, 0, 0, "", true},
+      {u"qz.exe -has-results zz", 0, 0, 13, "", true},
   };
   for (const Case& c : cases) {
     serve_items(c.items);
     fake::state().stdout_capacity = c.capacity;
+    fake::state().stdout_reader_gone = c.reader_gone;
     EXPECT_EQ(run(c.line), c.code) << fake::utf8(c.line) << " " << c.capacity;
     EXPECT_EQ(err(), c.error) << fake::utf8(c.line) << " " << c.capacity;
     EXPECT_LE(out().size(), c.capacity);

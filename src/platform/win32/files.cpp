@@ -12,6 +12,12 @@ bool write_file(Handle h, const void* data, std::uint32_t size, std::uint32_t& w
   return ok != 0;
 }
 
+bool write_found_reader_gone() {
+  const DWORD error = GetLastError();
+  // Wine says ERROR_PIPE_NOT_CONNECTED where Windows says ERROR_NO_DATA.
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 Handle create_file_for_write(const char16_t* name, std::uint32_t flags_and_attributes) {
   const HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(name), GENERIC_WRITE, FILE_SHARE_READ,
                                nullptr, OPEN_ALWAYS, flags_and_attributes, nullptr);
