@@ -110,6 +110,14 @@ class SaveSettings(QzTestCase):
                     os.remove(self.path("qz.ini"))
                 self.assertEqual(self.save(*args), ini_bytes(with_values(**changed)))
 
+    def test_a_long_non_ascii_instance_survives_the_next_save(self):
+        # 259 units, the most a name holds, take 777 bytes in UTF-8.
+        for name in ["\u65e5" * 259, "\xe9" * 200 + "x" * 59]:
+            with self.subTest(units=len(name), first=name[0]):
+                first = self.save("-instance", name)
+                self.assertEqual(first, ini_bytes(with_values(instance=name)))
+                self.assertEqual(self.save(), first)
+
     def test_search_words_are_not_saved_and_nothing_is_sent(self):
         # No service runs: a query would end with error 8.
         self.assertEqual(self.save("alpha", "-csv", "-ipc1", "-get-result-count"),
