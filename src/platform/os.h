@@ -30,6 +30,9 @@ const char16_t* command_line();
 // Full path of the executable in the ANSI code page (GetModuleFileNameA,
 // 260 bytes), empty on failure.
 std::string module_path_ansi();
+// The same path in UTF-16 (GetModuleFileNameW, up to 32767 units), empty on
+// failure.
+std::u16string module_path();
 
 // GetEnvironmentVariableW into `size` units (at least one): 0 when the
 // variable is not set or is empty; else the value's length when it fits,

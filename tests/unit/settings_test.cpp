@@ -303,6 +303,43 @@ TEST_F(SettingsTest, APathThatCannotBeBuiltIsNoFile) {
   EXPECT_TRUE(fake::state().deleted_files.empty());
 }
 
+// A folder name outside the ANSI code page has an ANSI form of look-alikes
+// or '?', which may name another folder, with a qz.ini of its own; and a
+// path past 259 bytes is cut. Neither is the folder of the executable.
+TEST_F(SettingsTest, AnAnsiPathThatIsNotTheExecutablesIsNoFile) {
+  struct Case {
+    const char* name;
+    std::string ansi;
+    std::u16string wide;
+  };
+  const std::string deep = "C:\\" + std::string(200, 'd') + "\\" + std::string(60, 'e');
+  const Case cases[] = {
+      {"look-alike", "C:\\tools\\A\\qz.exe", u"C:\\tools\\\u0100\\qz.exe"},
+      {"question mark", "C:\\tools\\?\\qz.exe", u"C:\\tools\\\u65e5\\qz.exe"},
+      {"cut", deep.substr(0, 259), std::u16string(deep.begin(), deep.end()) + u"\\bin\\qz.exe"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::state().module_path = c.ansi;
+    fake::state().module_path_wide = c.wide;
+    const std::string other = os::combine_path_ansi(os::remove_file_spec_ansi(c.ansi), "qz.ini");
+    fake::state().profiles[other]["QZ"]["sort"] = "5";
+    Options loaded;
+    load_settings_file(loaded);
+    EXPECT_EQ(loaded.sort, Options().sort) << c.name;
+    EXPECT_FALSE(save_settings_file(loaded)) << c.name;
+    EXPECT_TRUE(fake::state().profile_writes.empty()) << c.name;
+    clear_settings_file();
+    EXPECT_TRUE(fake::state().deleted_files.empty()) << c.name;
+  }
+  // The same path in both forms is the file beside the executable.
+  SetUp();
+  fake::state().module_path_wide = u"C:\\qz\\qz.exe";
+  put("sort", "5");
+  load_settings_file(options);
+  EXPECT_EQ(options.sort, 5u);
+}
+
 TEST_F(SettingsTest, ClearingDeletesTheFile) {
   put("sort", "5");
   EXPECT_TRUE(clear_settings_file());
