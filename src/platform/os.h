@@ -30,6 +30,9 @@ const char16_t* command_line();
 // Full path of the executable in the ANSI code page (GetModuleFileNameA,
 // 260 bytes), empty on failure.
 std::string module_path_ansi();
+// The same path in UTF-16 (GetModuleFileNameW, up to 32767 units), empty on
+// failure.
+std::u16string module_path();
 
 // GetEnvironmentVariableW into `size` units (at least one): 0 when the
 // variable is not set or is empty; else the value's length when it fits,
@@ -109,8 +112,11 @@ std::string combine_path_ansi(const std::string& dir, const char* file);
 
 // ---- the profile (INI) routines -------------------------------------------
 
-// GetPrivateProfileStringA with no default into a 260-byte buffer; returns
-// the number of characters copied and the value.
+// Room for a value of 259 UTF-16 units in UTF-8, three bytes a unit at
+// most, and its terminator.
+inline constexpr std::uint32_t PROFILE_VALUE_BYTES = 1024;
+// GetPrivateProfileStringA with no default into a buffer of
+// PROFILE_VALUE_BYTES; returns the number of characters copied and the value.
 std::uint32_t profile_read(const char* path, const char* section, const char* key,
                            std::string& value);
 // WritePrivateProfileStringA; returns its success.

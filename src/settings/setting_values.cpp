@@ -11,8 +11,6 @@ namespace qz {
 namespace {
 
 constexpr const char* kSection = "QZ";
-// The profile value buffer is 260 bytes, so at most 259 are ever seen.
-constexpr std::size_t kMaxValueBytes = 259;
 
 }  // namespace
 
@@ -33,15 +31,16 @@ bool write_text_setting(const char* key, const char16_t* text, const std::string
 int read_text_setting(const char* key, char16_t* buffer, const std::string& path) {
   std::string value;
   if (os::profile_read(path.c_str(), kSection, key, value) == 0 || value.empty()) return 0;
-  if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
+  // The whole value is converted, then cut like any other text field: a
+  // name of 259 units that takes more than 259 bytes in UTF-8 loads whole.
   // Converted aside first: a failed conversion leaves the buffer as it was.
-  char16_t converted[TEXT_FIELD_UNITS] = {};
+  std::vector<char16_t> converted(value.size() + 1);
   const int units =
       os::multibyte_to_wide(os::CP_UTF8_CODE, value.c_str(), static_cast<int>(value.size()) + 1,
-                            converted, TEXT_FIELD_UNITS);
+                            converted.data(), static_cast<int>(converted.size()));
   if (units <= 0) return 0;
-  converted[TEXT_FIELD_UNITS - 1] = 0;
-  for (int i = 0; i < TEXT_FIELD_UNITS; ++i) buffer[i] = converted[i];
+  converted.back() = 0;
+  copy_limited(buffer, converted.data());
   return 1;
 }
 

@@ -2,6 +2,8 @@
 // clear. The 23 keys are one table, read and written in its order.
 #include "settings/settings.h"
 
+#include <string>
+
 #include "model/options.h"
 #include "platform/os.h"
 #include "settings/setting_lists.h"
@@ -115,10 +117,27 @@ bool save_key(const Options& options, const Key& key, const std::string& path) {
   return write_text_setting(key.name, value, path);
 }
 
+// The profile routines take an ANSI path. A name outside the ANSI code page
+// has an ANSI form of look-alikes or '?', and a path past 259 bytes is cut:
+// either may name another folder, with a qz.ini of its own. Only an ANSI
+// path that reads back as the executable's own is used.
+bool is_the_executables_path(const std::string& ansi) {
+  const std::u16string wide = os::module_path();
+  if (ansi.empty() || wide.empty()) return false;
+  std::u16string back(ansi.size(), u'\0');
+  const int units = os::multibyte_to_wide(os::CP_ANSI, ansi.data(), static_cast<int>(ansi.size()),
+                                          back.data(), static_cast<int>(back.size()));
+  if (units <= 0) return false;
+  back.resize(static_cast<std::size_t>(units));
+  return back == wide;
+}
+
 }  // namespace
 
 std::string settings_file_path() {
-  return os::combine_path_ansi(os::remove_file_spec_ansi(os::module_path_ansi()), "qz.ini");
+  const std::string executable = os::module_path_ansi();
+  if (!is_the_executables_path(executable)) return {};
+  return os::combine_path_ansi(os::remove_file_spec_ansi(executable), "qz.ini");
 }
 
 // An empty path names no file: the profile routines would look for one in

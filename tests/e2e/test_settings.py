@@ -110,6 +110,14 @@ class SaveSettings(QzTestCase):
                     os.remove(self.path("qz.ini"))
                 self.assertEqual(self.save(*args), ini_bytes(with_values(**changed)))
 
+    def test_a_long_non_ascii_instance_survives_the_next_save(self):
+        # 259 units, the most a name holds, take 777 bytes in UTF-8.
+        for name in ["\u65e5" * 259, "\xe9" * 200 + "x" * 59]:
+            with self.subTest(units=len(name), first=name[0]):
+                first = self.save("-instance", name)
+                self.assertEqual(first, ini_bytes(with_values(instance=name)))
+                self.assertEqual(self.save(), first)
+
     def test_search_words_are_not_saved_and_nothing_is_sent(self):
         # No service runs: a query would end with error 8.
         self.assertEqual(self.save("alpha", "-csv", "-ipc1", "-get-result-count"),
@@ -227,3 +235,42 @@ class ExportFileWithImmediateCommands(QzTestCase):
             with self.subTest(args=args):
                 self.assertRun(self.run_qz(*args), code=0, stderr=b"", stdout=out)
                 self.assertEqual(self.read_file("a.csv"), b"")
+
+
+class SettingsBesideTheProgram(QzTestCase):
+    """The settings file of a program in a folder whose name the ANSI code
+    page (1252 here) cannot spell: its ANSI form, with a look-alike for the
+    letter, names the sibling folder "A", whose qz.ini is not the program's.
+    Wine reaches such a folder only with a UTF-8 locale that is installed."""
+
+    lc_all = "C.UTF-8"
+
+    def move_program(self, folder):
+        target = self.path(folder, os.path.basename(self.qz))
+        os.makedirs(os.path.dirname(target))
+        os.rename(self.qz, target)
+        self.qz = target
+
+    def test_a_look_alike_folder_is_neither_read_nor_written(self):
+        from help_text import HELP_BYTES
+        self.move_program("\u0100")
+        other = self.write_file(os.path.join("A", "qz.ini"), "[QZ]\r\nempty_search_help=1\r\n")
+        with open(other, "rb") as f:
+            before = f.read()
+        # The help would show that the sibling's file was read; no service
+        # runs, so the empty search is error 8.
+        result = self.run_qz()
+        self.assertEqual(result.code, 8)
+        self.assertFalse(result.stdout.startswith(HELP_BYTES[:40]))
+        self.assertRun(self.run_qz("-case", "-save-settings"), code=9, stderr=ERROR_9, stdout=b"")
+        self.assertRun(self.run_qz("-clear-settings"), code=0, stderr=b"", stdout=SAVED)
+        with open(other, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(os.listdir(self.path("\u0100")), [os.path.basename(self.qz)])
+
+    def test_a_folder_the_code_page_spells_keeps_its_file(self):
+        self.move_program("caf\xe9")
+        result = self.run_qz("-case", "-save-settings")
+        self.assertRun(result, code=0, stderr=b"", stdout=SAVED)
+        keys = dict(parse_ini(self.read_file(os.path.join("caf\xe9", "qz.ini"))))
+        self.assertEqual(keys["match_case"], "1")

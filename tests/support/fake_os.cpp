@@ -28,6 +28,14 @@ void exit_process(std::uint32_t code) {
 
 std::string module_path_ansi() { return fake::state().module_path.substr(0, 259); }
 
+std::u16string module_path() {
+  const auto& s = fake::state();
+  if (s.module_path_wide) return *s.module_path_wide;
+  std::u16string wide;
+  for (const char c : s.module_path) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return wide;
+}
+
 std::uint32_t environment_value(const char16_t* name, char16_t* buffer, std::uint32_t size) {
   auto& s = fake::state();
   s.environment_reads.emplace_back(name);

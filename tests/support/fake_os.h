@@ -87,7 +87,10 @@ struct File {
 struct State {
   // Process.
   std::optional<std::u16string> command_line = std::u16string(u"qz.exe");
+  // What GetModuleFileNameA gives, and GetModuleFileNameW when it is not
+  // the same path in ASCII.
   std::string module_path = "C:\\qz\\qz.exe";
+  std::optional<std::u16string> module_path_wide;
   std::vector<std::uint32_t> exits;
   // The process's environment variables by name; names asked in order.
   std::map<std::u16string, std::u16string> environment;

@@ -15,8 +15,8 @@ std::uint32_t profile_read(const char* path, const char* section, const char* ke
   if (part == file->second.end()) return 0;
   const auto entry = part->second.find(key ? key : "");
   if (entry == part->second.end()) return 0;
-  // The 260-byte buffer keeps 259 bytes and the terminator.
-  value = entry->second.substr(0, 259);
+  // The buffer keeps all but one byte for the terminator.
+  value = entry->second.substr(0, os::PROFILE_VALUE_BYTES - 1);
   return static_cast<std::uint32_t>(value.size());
 }
 

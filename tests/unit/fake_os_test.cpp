@@ -434,7 +434,7 @@ TEST_F(FakeOs, RedirectedOutputStopsAtItsCapacity) {
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
 }
 
-TEST_F(FakeOs, ProfilesKeepFirstWriteOrderAndReadAtMost259Bytes) {
+TEST_F(FakeOs, ProfilesKeepFirstWriteOrderAndReadAtMostTheirBuffer) {
   const char* ini = "C:\\qz\\qz.ini";
   ASSERT_TRUE(os::profile_write(ini, "QZ", "sort", "1"));
   ASSERT_TRUE(os::profile_write(ini, "QZ", "instance", ""));
@@ -446,8 +446,9 @@ TEST_F(FakeOs, ProfilesKeepFirstWriteOrderAndReadAtMost259Bytes) {
   EXPECT_EQ(value, "3");
   EXPECT_EQ(os::profile_read(ini, "QZ", "missing", value), 0u);
   EXPECT_EQ(value, "");
-  fake::state().profiles[ini]["QZ"]["long"] = std::string(300, 'x');
-  EXPECT_EQ(os::profile_read(ini, "QZ", "long", value), 259u);
+  fake::state().profiles[ini]["QZ"]["long"] = std::string(os::PROFILE_VALUE_BYTES + 5, 'x');
+  EXPECT_EQ(os::profile_read(ini, "QZ", "long", value), os::PROFILE_VALUE_BYTES - 1);
+  EXPECT_EQ(value, std::string(os::PROFILE_VALUE_BYTES - 1, 'x'));
 
   os::delete_file_ansi(ini);
   EXPECT_EQ(os::profile_read(ini, "QZ", "sort", value), 0u);

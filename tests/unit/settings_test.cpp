@@ -127,6 +127,63 @@ TEST_F(SettingsTest, SavedValuesLoadBackUnchanged) {
   EXPECT_EQ(saved("instance"), "w\xc3\xb6rk \xe6\x97\xa5");
 }
 
+// An instance name holds up to 259 units, which in UTF-8 take up to three
+// bytes each: the whole name loads back, and a later save keeps it.
+TEST_F(SettingsTest, ALongNonAsciiInstanceLoadsBackWhole) {
+  struct Case {
+    const char* name;
+    std::u16string instance;
+  };
+  const Case cases[] = {
+      {"two-byte letters", std::u16string(259, u'\u00e9')},
+      {"three-byte letters", std::u16string(259, u'\u65e5')},
+      {"surrogate pairs",
+       [] {
+         std::u16string text;
+         for (int i = 0; i < 129; ++i) text += u"\U0001F600";
+         return text + u"x";
+       }()},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Options first;
+    c.instance.copy(first.instance, c.instance.size());
+    ASSERT_TRUE(save_settings_file(first)) << c.name;
+    const std::string file_value = saved("instance");
+
+    Options loaded;
+    load_settings_file(loaded);
+    EXPECT_EQ(std::u16string(loaded.instance), c.instance) << c.name;
+    ASSERT_TRUE(save_settings_file(loaded)) << c.name;
+    EXPECT_EQ(saved("instance"), file_value) << c.name;
+  }
+}
+
+// A hand-written value longer than a field is cut to the field's 259 units,
+// whatever the bytes its letters take.
+TEST_F(SettingsTest, ALongValueIsCutTo259Units) {
+  struct Case {
+    std::string value;
+    std::u16string instance;
+  };
+  const Case cases[] = {
+      {std::string(300, 'x'), std::u16string(259, u'x')},
+      {[] {
+         std::string text;
+         for (int i = 0; i < 300; ++i) text += "\xe6\x97\xa5";
+         return text;
+       }(),
+       std::u16string(259, u'\u65e5')},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    put("instance", c.value);
+    Options loaded;
+    load_settings_file(loaded);
+    EXPECT_EQ(std::u16string(loaded.instance), c.instance) << c.value.size();
+  }
+}
+
 TEST_F(SettingsTest, NoFileKeepsTheDefaults) {
   load_settings_file(options);
   ASSERT_TRUE(save_settings_file(options));
@@ -244,6 +301,43 @@ TEST_F(SettingsTest, APathThatCannotBeBuiltIsNoFile) {
   EXPECT_TRUE(fake::state().profile_writes.empty());
   EXPECT_TRUE(clear_settings_file());
   EXPECT_TRUE(fake::state().deleted_files.empty());
+}
+
+// A folder name outside the ANSI code page has an ANSI form of look-alikes
+// or '?', which may name another folder, with a qz.ini of its own; and a
+// path past 259 bytes is cut. Neither is the folder of the executable.
+TEST_F(SettingsTest, AnAnsiPathThatIsNotTheExecutablesIsNoFile) {
+  struct Case {
+    const char* name;
+    std::string ansi;
+    std::u16string wide;
+  };
+  const std::string deep = "C:\\" + std::string(200, 'd') + "\\" + std::string(60, 'e');
+  const Case cases[] = {
+      {"look-alike", "C:\\tools\\A\\qz.exe", u"C:\\tools\\\u0100\\qz.exe"},
+      {"question mark", "C:\\tools\\?\\qz.exe", u"C:\\tools\\\u65e5\\qz.exe"},
+      {"cut", deep.substr(0, 259), std::u16string(deep.begin(), deep.end()) + u"\\bin\\qz.exe"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::state().module_path = c.ansi;
+    fake::state().module_path_wide = c.wide;
+    const std::string other = os::combine_path_ansi(os::remove_file_spec_ansi(c.ansi), "qz.ini");
+    fake::state().profiles[other]["QZ"]["sort"] = "5";
+    Options loaded;
+    load_settings_file(loaded);
+    EXPECT_EQ(loaded.sort, Options().sort) << c.name;
+    EXPECT_FALSE(save_settings_file(loaded)) << c.name;
+    EXPECT_TRUE(fake::state().profile_writes.empty()) << c.name;
+    clear_settings_file();
+    EXPECT_TRUE(fake::state().deleted_files.empty()) << c.name;
+  }
+  // The same path in both forms is the file beside the executable.
+  SetUp();
+  fake::state().module_path_wide = u"C:\\qz\\qz.exe";
+  put("sort", "5");
+  load_settings_file(options);
+  EXPECT_EQ(options.sort, 5u);
 }
 
 TEST_F(SettingsTest, ClearingDeletesTheFile) {

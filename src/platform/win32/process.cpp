@@ -19,6 +19,16 @@ std::string module_path_ansi() {
   return std::string(path, length);
 }
 
+std::u16string module_path() {
+  constexpr DWORD kUnits = 32768;
+  std::u16string path(kUnits, u'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, reinterpret_cast<LPWSTR>(path.data()), kUnits);
+  // A full buffer means the path was cut.
+  if (length == 0 || length >= kUnits) return {};
+  path.resize(length);
+  return path;
+}
+
 std::uint32_t environment_value(const char16_t* name, char16_t* buffer, std::uint32_t size) {
   return GetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(name),
                                  reinterpret_cast<wchar_t*>(buffer), size);

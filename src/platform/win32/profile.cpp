@@ -7,9 +7,10 @@ namespace os {
 
 std::uint32_t profile_read(const char* path, const char* section, const char* key,
                            std::string& value) {
-  char buffer[MAX_PATH] = {};
+  char buffer[PROFILE_VALUE_BYTES] = {};
   // No default: a missing key reads as an empty value.
-  const DWORD length = GetPrivateProfileStringA(section, key, nullptr, buffer, MAX_PATH, path);
+  const DWORD length =
+      GetPrivateProfileStringA(section, key, nullptr, buffer, PROFILE_VALUE_BYTES, path);
   value.assign(buffer, length);
   return length;
 }
