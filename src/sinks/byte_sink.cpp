@@ -25,8 +25,8 @@ void write_out(ByteSink& sink, const char* data, std::size_t size) {
   bool refused = false;
   while (done < size) {
     std::uint32_t written = 0;
-    refused = !os::write_file(sink.handle, data + done, static_cast<std::uint32_t>(size - done),
-                              written);
+    refused =
+        !os::write_file(sink.handle, data + done, static_cast<std::uint32_t>(size - done), written);
     done += written;
     if (refused || written == 0) break;
   }

@@ -41,8 +41,7 @@ BreakFlag breaks_of_rows(ReplyTarget& target) {
 void handle_list_v2(ReplyTarget& target, const os::CopyData& message) {
   const Options& options = target.options;
   Output& out = target.out;
-  const ResultListV2 list =
-      open_result_list_v2(message.data, message.size, breaks_of_rows(target));
+  const ResultListV2 list = open_result_list_v2(message.data, message.size, breaks_of_rows(target));
   if (!list.header_ok) note_break(&target.broken);
   if (options.has_results != 0) {
     target.found = list.items_in_bounds > 0;

@@ -264,28 +264,28 @@ TEST_F(ConsoleTextTest, LongConvertedTextLeavesInWholeBlocks) {
 // on, as under another fatal error's own output) nothing more is written.
 TEST_F(ConsoleTextTest, ClosedReaderStopsAllFurtherOutput) {
   for (bool reader_gone : {false, true})
-  for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
-    fake::reset();
-    fake::state().stdout_capacity = capacity;
-    fake::state().stdout_reader_gone = reader_gone;
-    console = qz::ConsoleState{};
-    probe();
-    const auto code = exit_code_of([&] {
-      for (int i = 0; i < 20000; ++i) qz::write_text(console, u"0123456789");
+    for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
+      fake::reset();
+      fake::state().stdout_capacity = capacity;
+      fake::state().stdout_reader_gone = reader_gone;
+      console = qz::ConsoleState{};
+      probe();
+      const auto code = exit_code_of([&] {
+        for (int i = 0; i < 20000; ++i) qz::write_text(console, u"0123456789");
+        qz::flush_output(console);
+      });
+      EXPECT_EQ(code, reader_gone ? std::nullopt : std::optional<std::uint32_t>{10u}) << capacity;
+      EXPECT_EQ(fake::state().stderr_bytes,
+                reader_gone ? "" : "Error 10: Failed to write output file.\r\n");
+      const std::uint32_t calls = fake::state().stdout_write_calls;
+      EXPECT_TRUE(console.redirected.closed) << capacity;
+      EXPECT_TRUE(console.redirected.empty());
+      qz::write_text(console, u"more");
+      qz::write_fill(console, 100000, ' ');
       qz::flush_output(console);
-    });
-    EXPECT_EQ(code, reader_gone ? std::nullopt : std::optional<std::uint32_t>{10u}) << capacity;
-    EXPECT_EQ(fake::state().stderr_bytes,
-              reader_gone ? "" : "Error 10: Failed to write output file.\r\n");
-    const std::uint32_t calls = fake::state().stdout_write_calls;
-    EXPECT_TRUE(console.redirected.closed) << capacity;
-    EXPECT_TRUE(console.redirected.empty());
-    qz::write_text(console, u"more");
-    qz::write_fill(console, 100000, ' ');
-    qz::flush_output(console);
-    EXPECT_EQ(fake::state().stdout_write_calls, calls) << capacity;
-    EXPECT_LE(fake::state().stdout_bytes.size(), capacity);
-  }
+      EXPECT_EQ(fake::state().stdout_write_calls, calls) << capacity;
+      EXPECT_LE(fake::state().stdout_bytes.size(), capacity);
+    }
 }
 
 }  // namespace

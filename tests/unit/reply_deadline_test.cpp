@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "fake_os.h"
 #include "exit_code.h"
+#include "fake_os.h"
 #include "writers/reply.h"
 
 namespace qz {

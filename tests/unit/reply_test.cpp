@@ -259,8 +259,11 @@ TEST_F(Reply, ABreakCountsWhereTheRunReadsTheList) {
       {"v2 value outside", REPLY_LIST_V2, v2_value_outside, 0, {true, false, false}},
       {"v2 short header", REPLY_LIST_V2, v2_good, 19, {true, true, true}},
       {"v1 whole", REPLY_LIST_V1, v1_unterminated, 0, {false, false, false}},
-      {"v1 without its last terminator", REPLY_LIST_V1, v1_unterminated,
-       v1_unterminated.size() - 2, {true, false, false}},
+      {"v1 without its last terminator",
+       REPLY_LIST_V1,
+       v1_unterminated,
+       v1_unterminated.size() - 2,
+       {true, false, false}},
       {"v1 without its count", REPLY_LIST_V1, v1_unterminated, 20, {true, false, true}},
       {"v1 without its total", REPLY_LIST_V1, v1_unterminated, 11, {true, true, true}},
   };

@@ -187,15 +187,28 @@ TEST_F(RowWriterTest, RecordsPastTheMessageAreNotWritten) {
   EXPECT_EQ(fake::state().stdout_bytes, "\r\n\r\n");
 }
 
+// A full disk ends the run with error 10; a reader that has gone stops the
+// rows there, unformatted, and the run goes on to its end.
 TEST_F(RowWriterTest, ClosedReaderStopsTheRows) {
-  fake::state().stdout_capacity = 100;
   show({COLUMN_NAME});
   ListBuilder list({COLUMN_NAME});
   for (int i = 0; i < 20000; ++i) list.add({{COLUMN_NAME, u"some name"}});
-  EXPECT_EQ(exit_code_of([&] { rows(list); }), 10u);
-  EXPECT_TRUE(out.console.redirected.closed);
-  EXPECT_LT(written, 20000u);
-  EXPECT_EQ(fake::state().stdout_bytes.size(), 100u);
+  for (bool reader_gone : {false, true}) {
+    SCOPED_TRACE(reader_gone);
+    fake::reset();
+    out.console = qz::ConsoleState{};
+    fake::state().stdout_capacity = 100;
+    fake::state().stdout_reader_gone = reader_gone;
+    written = 0;
+    const auto code = exit_code_of([&] { rows(list, 0, 20000); });
+    EXPECT_EQ(code, reader_gone ? std::nullopt : std::optional<std::uint32_t>{10u});
+    EXPECT_TRUE(out.console.redirected.closed);
+    if (reader_gone) {
+      EXPECT_GT(written, 0u);
+      EXPECT_LT(written, 20000u);
+    }
+    EXPECT_EQ(fake::state().stdout_bytes.size(), 100u);
+  }
 }
 
 TEST_F(RowWriterTest, ExportFormatsWriteTheirOwnRows) {
