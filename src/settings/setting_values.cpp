@@ -40,6 +40,12 @@ int read_text_setting(const char* key, char16_t* buffer, const std::string& path
                             converted.data(), static_cast<int>(converted.size()));
   if (units <= 0) return 0;
   converted.back() = 0;
+  // A cut never leaves half a surrogate pair, which would not save back.
+  constexpr std::size_t kLast = TEXT_FIELD_UNITS - 2;
+  const std::size_t length = static_cast<std::size_t>(units) - 1;
+  if (length > kLast + 1 && converted[kLast] >= 0xD800 && converted[kLast] < 0xDC00) {
+    converted[kLast] = 0;
+  }
   copy_limited(buffer, converted.data());
   return 1;
 }

@@ -179,7 +179,7 @@ class BrokenSettingsFiles(QzTestCase):
               b"column_colors": list_with("column_colors", {0: 59391, 1: 65535}).encode()}),
         ])
 
-    def test_only_the_first_259_bytes_of_a_value_are_seen(self):
+    def test_only_the_first_259_units_of_a_value_are_seen(self):
         letters = b"abcdefghijklmnopqrstuvwxyz" * 12
         self.check([
             (b"[QZ]\r\ninstance=" + letters + b"\r\n", {b"instance": letters[:259]}),
@@ -187,10 +187,12 @@ class BrokenSettingsFiles(QzTestCase):
             (b"[QZ]\r\ncolumns=" + b"1," * 140 + b"7\r\n", {b"columns": b"1"}),
             (b"[QZ]\r\ncolumn_widths=" + WIDTHS_BUT_THE_LAST + b"0" * 250 + b"99\r\n",
              {b"column_widths": WIDTHS_BUT_THE_LAST + b"0"}),
-            # A cut through a two-byte character leaves an incomplete sequence,
-            # which converts to the replacement character.
+            # Letters of two bytes are counted as one unit each, and never cut
+            # in half: 130 of them (260 bytes) load whole, 300 are cut to 259.
             (b"[QZ]\r\ninstance=" + "\u00e9".encode("utf-8") * 130 + b"\r\n",
-             {b"instance": ("\u00e9" * 129 + "\ufffd").encode("utf-8")}),
+             {b"instance": ("\u00e9" * 130).encode("utf-8")}),
+            (b"[QZ]\r\ninstance=" + "\u00e9".encode("utf-8") * 300 + b"\r\n",
+             {b"instance": ("\u00e9" * 259).encode("utf-8")}),
         ])
 
     def test_elements_after_the_last_column_are_ignored(self):

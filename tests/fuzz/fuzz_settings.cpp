@@ -103,13 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto second = load();
     fuzz::require(same_numbers(*first, *second) && same_lists(*first, *second));
     fuzz::require(qz::save_settings_file(*second));
-    // A text longer than the 259 bytes the profile routine returns cannot
-    // come back whole; every other value must.
-    const bool instance_fits = saved.count("instance") && saved.at("instance").size() <= 259;
-    if (instance_fits) {
-      fuzz::require(std::u16string_view(first->instance) == std::u16string_view(second->instance));
-      fuzz::require(section() == saved);
-    }
+    // What a save writes comes back whole, a name of 259 units in letters
+    // of three bytes included.
+    fuzz::require(std::u16string_view(first->instance) == std::u16string_view(second->instance));
+    fuzz::require(section() == saved);
   } catch (const fake::ExitCalled&) {
   }
   return 0;

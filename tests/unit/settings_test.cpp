@@ -174,6 +174,17 @@ TEST_F(SettingsTest, ALongValueIsCutTo259Units) {
          return text;
        }(),
        std::u16string(259, u'\u65e5')},
+      // The 130th pair would be cut in half at unit 259: it goes whole.
+      {[] {
+         std::string text;
+         for (int i = 0; i < 130; ++i) text += "\xf0\x9f\x98\x80";
+         return text;
+       }(),
+       [] {
+         std::u16string text;
+         for (int i = 0; i < 129; ++i) text += u"\U0001F600";
+         return text;
+       }()},
   };
   for (const Case& c : cases) {
     SetUp();
