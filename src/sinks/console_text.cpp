@@ -192,9 +192,9 @@ void write_fill(ConsoleState& console, std::uint32_t count, char fill) {
   }
 }
 
-void write_highlighted(ConsoleState& console, std::u16string_view text,
+bool write_highlighted(ConsoleState& console, std::u16string_view text,
                        std::uint32_t highlight_color, std::uint32_t base) {
-  split_highlights(
+  return split_highlights(
       text, [&](std::u16string_view piece) { write_value(console, piece); },
       [&](bool on) { set_attribute(console, on ? highlight_color : base); });
 }

@@ -54,8 +54,9 @@ void write_value(ConsoleState& console, std::u16string_view text);
 void write_fill(ConsoleState& console, std::uint32_t count, char fill);
 // A value with highlight markers: text between single stars in
 // highlight_color, the rest in `base` (the column's colour, or the default
-// attribute); a double star is one star.
-void write_highlighted(ConsoleState& console, std::u16string_view text,
+// attribute); a double star is one star. True when the text leaves the
+// highlight in force.
+bool write_highlighted(ConsoleState& console, std::u16string_view text,
                        std::uint32_t highlight_color, std::uint32_t base);
 void write_unsigned(ConsoleState& console, std::uint32_t value);
 

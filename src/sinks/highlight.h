@@ -10,16 +10,17 @@
 namespace qz {
 
 // Calls show(piece) for each run of shown text, in order, and turn(on) at
-// each switch between them; pieces may be empty.
+// each switch between them; pieces may be empty. True when the text leaves
+// the highlight on (an odd number of single stars).
 template <typename Show, typename Turn>
-void split_highlights(std::u16string_view text, Show&& show, Turn&& turn) {
+bool split_highlights(std::u16string_view text, Show&& show, Turn&& turn) {
   bool on = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t star = text.find(u'*', pos);
     if (star == std::u16string_view::npos) {
       show(text.substr(pos));
-      return;
+      return on;
     }
     if (star + 1 < text.size() && text[star + 1] == u'*') {
       show(text.substr(pos, star + 1 - pos));
@@ -31,6 +32,7 @@ void split_highlights(std::u16string_view text, Show&& show, Turn&& turn) {
     on = !on;
     turn(on);
   }
+  return on;
 }
 
 // The cells the text takes once its markers are gone.

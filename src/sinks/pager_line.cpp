@@ -1,5 +1,5 @@
 // The Pager's line. The attribute in force is the console's current one,
-// so a highlight left on goes on into the rows after it, as on the console.
+// so a column's colour and a highlight go into the cells as on the console.
 #include "sinks/pager_line.h"
 
 #include <algorithm>
@@ -51,9 +51,11 @@ void PagerLineSink::attribute(std::uint32_t attribute) {
 
 void PagerLineSink::highlighted(std::u16string_view text) {
   const std::uint32_t base = column_color_active_ ? column_color_ : console_.default_attribute;
-  split_highlights(
+  const bool left_on = split_highlights(
       text, [&](std::u16string_view piece) { value(piece); },
       [&](bool on) { attribute(on ? highlight_color_ : base); });
+  // As on the console, a highlight the value leaves on ends with it.
+  if (left_on) attribute(base);
 }
 
 void PagerLineSink::column_color(bool active, std::uint16_t color) {

@@ -87,9 +87,11 @@ struct PrimitiveSink {
   void value(std::u16string_view text) { write_value(console, text); }
   void fill(std::uint32_t count, char fill) { write_fill(console, count, fill); }
   void attribute(std::uint32_t attribute) { set_attribute(console, attribute); }
+  // A highlight the value leaves on ends with it, so that it runs into
+  // no later column or row, nor stays set on the console after the run.
   void highlighted(std::u16string_view text) {
-    write_highlighted(console, text, options.highlight_color,
-                      colored ? color : console.default_attribute);
+    const std::uint32_t base = colored ? color : console.default_attribute;
+    if (write_highlighted(console, text, options.highlight_color, base)) attribute(base);
   }
   void column_color(bool active, std::uint16_t column_color) {
     colored = active;

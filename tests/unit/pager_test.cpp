@@ -342,6 +342,23 @@ TEST_F(PagerTest, ColouredColumnsKeepTheirAttributeInTheCells) {
   EXPECT_EQ(cells[6].attribute, 7);
 }
 
+// A value that leaves its highlight on colours nothing after it: not the
+// rest of its row, nor the rows below.
+TEST_F(PagerTest, UnclosedHighlightEndsWithItsValue) {
+  console(80, 25, 300);
+  options.columns.ids[0] = qz::COLUMN_HIGHLIGHTED_NAME;
+  list = ListBuilder({qz::COLUMN_HIGHLIGHTED_NAME});
+  list.add({{qz::COLUMN_HIGHLIGHTED_NAME, u"ab*c"}});
+  list.add({{qz::COLUMN_HIGHLIGHTED_NAME, u"de"}});
+  run();
+  const auto& cells = fake::state().cells;
+  const std::vector<std::uint16_t> first = {cells[0].attribute, cells[1].attribute,
+                                            cells[2].attribute, cells[3].attribute};
+  EXPECT_EQ(first, (std::vector<std::uint16_t>{7, 7, 10, 7}));
+  EXPECT_EQ(row(1), u"de");
+  for (int x = 0; x < 80; ++x) EXPECT_EQ(cells[80 + x].attribute, 7) << x;
+}
+
 TEST_F(PagerTest, AvailableOnlyWithAConsoleOnBothSides) {
   const struct {
     bool output, input, available;

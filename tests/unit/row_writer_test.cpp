@@ -270,6 +270,44 @@ TEST_F(RowWriterTest, HighlightReturnsToTheColumnColour) {
   EXPECT_EQ(fake::state().attribute_calls, (std::vector<std::uint16_t>{0x1E, 10, 0x1E, 7}));
 }
 
+// A value whose last marker is never closed (from a service that cut it,
+// or at either end of it) is highlighted to its end and no further: the
+// columns and rows after it, and the console once the run is over, are
+// in the attribute they had, coloured column or not.
+TEST_F(RowWriterTest, UnclosedHighlightEndsWithItsValue) {
+  const struct {
+    const char* name;
+    std::u16string value;
+    bool coloured;
+    std::vector<std::uint16_t> attributes;  // of "ab*c" or what it leaves, then " z"
+  } cases[] = {
+      {"inner", u"ab*c", false, {7, 7, 10, 7, 7}},
+      {"at the end", u"abc*", false, {7, 7, 7, 7, 7}},
+      {"at the start", u"*abc", false, {10, 10, 10, 7, 7}},
+      {"coloured", u"ab*c", true, {0x1E, 0x1E, 10, 7, 7}},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    out = qz::Output{};
+    options = qz::Options{};
+    fake::make_console(120, 25, 50);
+    options.column_color_set[COLUMN_HIGHLIGHTED_NAME] = c.coloured;
+    options.column_colors[COLUMN_HIGHLIGHTED_NAME] = 0x1E;
+    options.column_widths[COLUMN_HIGHLIGHTED_NAME] = 3;
+    show({COLUMN_HIGHLIGHTED_NAME, COLUMN_PATH});
+    ListBuilder list({COLUMN_HIGHLIGHTED_NAME, COLUMN_PATH});
+    list.add({{COLUMN_HIGHLIGHTED_NAME, c.value}, {COLUMN_PATH, u"z"}});
+    list.add({{COLUMN_HIGHLIGHTED_NAME, u"n"}, {COLUMN_PATH, u"p"}});
+    rows(list);
+    EXPECT_EQ(cells(0, 0, 5).attributes, c.attributes) << c.name;
+    const std::uint16_t next = c.coloured ? 0x1E : 7;  // "n" and its fill
+    EXPECT_EQ(cells(1, 0, 5).attributes, (std::vector<std::uint16_t>{next, next, next, 7, 7}))
+        << c.name;
+    EXPECT_EQ(fake::state().attribute, 7) << c.name;
+    EXPECT_EQ(out.console.current_attribute, 7u) << c.name;
+  }
+}
+
 TEST_F(RowWriterTest, RedirectedOutputGetsNoColourButTheSameLayout) {
   options.column_color_set[COLUMN_SIZE] = 1;
   options.column_colors[COLUMN_SIZE] = 0x1E;
