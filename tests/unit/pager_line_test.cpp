@@ -59,21 +59,26 @@ TEST_F(PagerLineTest, HighlightChangesOnlyTheCells) {
   EXPECT_EQ(sink.x(), 4);
 }
 
-// A highlight left on by an odd marker goes on into the blanks of the row
-// and into the next row; each row is drawn once, one screen row lower.
+// The blanks after a row's text take the attribute in force, and a
+// highlight left on by an odd marker ends with its value, before them;
+// each row is drawn once, one screen row lower.
 TEST_F(PagerLineTest, EndOfRowBlanksInTheAttributeInForceAndDrawsTheRow) {
   qz::PagerLineSink sink(console, cells, 1, highlight_color);
   sink.highlighted(u"wx*y");
   sink.end_row();
   EXPECT_EQ(fake::screen_row(0), u"xy        ");
+  EXPECT_EQ(fake::state().cells[0].attribute, 7);
   EXPECT_EQ(fake::state().cells[1].attribute, 10);
-  EXPECT_EQ(fake::state().cells[9].attribute, 10);
+  EXPECT_EQ(fake::state().cells[2].attribute, 7);
+  EXPECT_EQ(fake::state().cells[9].attribute, 7);
   EXPECT_EQ(sink.widest(), 3);
   EXPECT_EQ(sink.x(), -1);
+  sink.attribute(0x1E);
   sink.text(u"abc");
   sink.end_row();
   EXPECT_EQ(fake::screen_row(1), u"bc        ");
-  EXPECT_EQ(fake::state().cells[10].attribute, 10);
+  EXPECT_EQ(fake::state().cells[10].attribute, 0x1E);
+  EXPECT_EQ(fake::state().cells[19].attribute, 0x1E);
   EXPECT_EQ(fake::state().cell_row_writes, 2u);
 }
 
