@@ -3,6 +3,7 @@
 #include "writers/row_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -254,11 +255,25 @@ const RowOutput& row_output(const RowContext& row) {
 }
 
 // A worker's own state: its dates memo (the date order already known, the
-// zone cache allocated) and a scratch text it never needs.
+// zone cache allocated), a scratch text it never needs, and the list as it
+// reads it, whose breaks it notes for itself.
 struct WorkerState {
   DateMemo dates;
   std::u16string scratch;
+  ResultListV2 list;
+  std::atomic<bool> broken{false};
 };
+
+// A row the worker finds broken is left to the writing thread, which notes
+// the break as it writes the row, as one thread would: not once the reader
+// has gone before it.
+bool format_unbroken(const RowOutput& target, const RowContext& own, std::atomic<bool>& broken,
+                     std::uint32_t index, ByteRoom room, std::size_t& size) {
+  const bool formatted = target.format_bytes(own, index, room, size);
+  if (!broken.load(std::memory_order_relaxed)) return formatted;
+  broken.store(false, std::memory_order_relaxed);
+  return false;
+}
 
 bool write_rows_on_workers(const RowContext& row, const RowOutput& target, Output& out,
                            std::uint32_t first, std::uint32_t count, bool try_bytes,
@@ -274,10 +289,13 @@ bool write_rows_on_workers(const RowContext& row, const RowOutput& target, Outpu
   for (WorkerState& worker : workers_state) {
     worker.dates.order = out.dates.order;
     if (dated) reserve_zone_cache(worker.dates.zones);
-    const RowContext own{options, row.list, row.console, worker.dates, worker.scratch};
-    formats.push_back([own, &target](std::uint32_t index, ByteRoom room, std::size_t& size) {
-      return target.format_bytes(own, index, room, size);
-    });
+    worker.list = row.list;
+    worker.list.breaks = &worker.broken;
+    const RowContext own{options, worker.list, row.console, worker.dates, worker.scratch};
+    formats.push_back(
+        [own, &target, &worker](std::uint32_t index, ByteRoom room, std::size_t& size) {
+          return format_unbroken(target, own, worker.broken, index, room, size);
+        });
   }
   const BlockOutput output{
       [&](const char* bytes, std::size_t size) { target.put_bytes(out, bytes, size); },

@@ -2,6 +2,7 @@
 // redirected output, formatted as bytes on worker threads.
 #include "writers/v1_lines.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,39 +75,60 @@ bool needs_copy(const ResultListV1& list, std::uint32_t offset) {
   return offset < list.size && reinterpret_cast<std::uintptr_t>(list.data + offset) % 2 != 0;
 }
 
-// A line as plain bytes, for a worker: false for a text above 0x7F, one
-// that needs a copy, or a line longer than the room.
-bool line_as_bytes(const LineOrder& lines, std::uint32_t position, ByteRoom room,
-                   std::size_t& size) {
+// A worker's own view of the list, whose breaks it notes for itself.
+struct LineWorker {
+  ResultListV1 list;
+  std::atomic<bool> broken{false};
+};
+
+// A line as plain bytes, for a worker, its texts read through its own view
+// of the list: false for a text above 0x7F, one that needs a copy, or a
+// line longer than the room.
+bool line_as_bytes(const LineOrder& lines, const ResultListV1& texts, std::uint32_t position,
+                   ByteRoom room, std::size_t& size) {
   prefetch_ahead(lines, position);
   const ItemV1 item = lines.at(position);
   const bool name_only = (item.flags & ITEM_NAME_ONLY) != 0;
-  if (needs_copy(lines.list, item.name_offset) ||
-      (!name_only && needs_copy(lines.list, item.path_offset))) {
+  if (needs_copy(texts, item.name_offset) || (!name_only && needs_copy(texts, item.path_offset))) {
     return false;
   }
   std::u16string unused;  // aligned texts are read in place
   ByteRow row(room);
   if (!name_only) {
-    row.text(text_v1(lines.list, item.path_offset, unused));
+    row.text(text_v1(texts, item.path_offset, unused));
     row.text(u"\\");
   }
-  row.text(text_v1(lines.list, item.name_offset, unused));
+  row.text(text_v1(texts, item.name_offset, unused));
   row.text(u"\r\n");
   if (!row.ok()) return false;
   size = row.size();
   return true;
 }
 
+// A line the worker finds broken is left to the writing thread, which notes
+// the break as it writes the line, as one thread would: not once the reader
+// has gone before it.
+bool unbroken_line_as_bytes(const LineOrder& lines, LineWorker& worker, std::uint32_t position,
+                            ByteRoom room, std::size_t& size) {
+  const bool formatted = line_as_bytes(lines, worker.list, position, room, size);
+  if (!worker.broken.load(std::memory_order_relaxed)) return formatted;
+  worker.broken.store(false, std::memory_order_relaxed);
+  return false;
+}
+
 bool write_lines_on_workers(const Options& options, ConsoleState& console, const LineOrder& lines) {
   const std::uint32_t count = lines.list.items_in_bounds;
   const int workers = row_workers_for(count, options.row_workers);
   if (workers == 0 || redirected_room(console).begin == nullptr) return false;
-  std::vector<FormatRow> formats(
-      static_cast<std::size_t>(workers),
-      [&lines](std::uint32_t position, ByteRoom room, std::size_t& size) {
-        return line_as_bytes(lines, position, room, size);
-      });
+  std::vector<LineWorker> views(static_cast<std::size_t>(workers));
+  std::vector<FormatRow> formats;
+  for (LineWorker& worker : views) {
+    worker.list = lines.list;
+    worker.list.breaks = &worker.broken;
+    formats.push_back([&lines, &worker](std::uint32_t position, ByteRoom room, std::size_t& size) {
+      return unbroken_line_as_bytes(lines, worker, position, room, size);
+    });
+  }
   const BlockOutput output{
       [&](const char* bytes, std::size_t size) { write_redirected_bytes(console, bytes, size); },
       [&](std::uint32_t position) { write_v1_item(console, lines.list, lines.at(position)); },

@@ -20,6 +20,7 @@
 #include "writers/export_formats.h"
 #include "writers/format.h"
 #include "writers/output.h"
+#include "writers/reply.h"
 #include "writers/row_writer.h"
 
 namespace qz {
@@ -347,6 +348,51 @@ TEST_F(RowBlocksTest, AReaderThatGoesStopsTheRunAfterTheSameBytes) {
     EXPECT_EQ(shared.writes, alone.writes);  // no write after the one that failed
     EXPECT_TRUE(shared.out == alone.out);
     EXPECT_LE(alone.out.size(), c.capacity);
+  }
+}
+
+// A record broken past the point where the reader of redirected output
+// went: one thread never reads it, so the run ends as it would have, with
+// no error of the list's; workers that formatted it ahead of the writing
+// must not end the run otherwise. Rows of about 300 bytes fill the output's
+// buffer, and its first write finds the reader gone, within the first
+// block, which a worker formats whole before the writing thread takes it;
+// the broken record is near that block's end.
+TEST_F(RowBlocksTest, ABreakPastAReaderGoneIsNotTheRunsWithWorkers) {
+  ListBuilder list({COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE});
+  for (std::uint32_t i = 0; i < ROWS; ++i) {
+    list.add({listtest::Field{COLUMN_NAME, u"file" + number_text(i) + u".txt"},
+              {COLUMN_PATH, u"C:\\" + std::u16string(280, u'd')},
+              {COLUMN_SIZE, std::uint64_t{i}}});
+  }
+  std::vector<unsigned char> bytes = list.bytes();
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  const std::size_t record = 20 + 8 * std::size_t{BLOCK_ROWS - 10};
+  for (int b = 0; b < 4; ++b) bytes[record + 4 + b] = static_cast<unsigned char>(size >> (8 * b));
+  const auto run = [&](int workers, bool reader_gone) {
+    reset();
+    fake::state().processors = 1;
+    fake::state().stdout_reader_gone = true;
+    if (reader_gone) fake::state().stdout_capacity = 2000;
+    Options options;
+    Output out;
+    options.row_workers = workers;
+    probe_console(out.console);
+    for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE}) {
+      options.columns.ids[options.columns.count++] = id;
+    }
+    ReplyTarget target{options, out};
+    reply_window_proc(&target, os::CopyData{REPLY_LIST_V2, size,
+                                            reinterpret_cast<const std::byte*>(bytes.data())});
+    flush_output(out.console);
+    EXPECT_EQ(out.console.redirected.closed, reader_gone);
+    EXPECT_EQ(fake::state().threads_started, static_cast<std::uint32_t>(workers));
+    return completed_run_code(target);
+  };
+  for (int workers = 0; workers <= MAX_ROW_WORKERS; ++workers) {
+    SCOPED_TRACE(workers);
+    EXPECT_EQ(run(workers, false), ERROR_REPLY_MALFORMED);
+    EXPECT_EQ(run(workers, true), 0);
   }
 }
 

@@ -180,5 +180,49 @@ TEST(V1Lines, AReaderThatGoesStopsTheLines) {
   EXPECT_EQ(writes[0], writes[1]);
 }
 
+// A text outside the message past the point where the reader went: one
+// thread never reads it, and the run ends as it would have; so it must with
+// workers that formatted it ahead. Lines of about 300 bytes fill the
+// output's buffer, whose first write finds the reader gone, within the
+// first block, which a worker formats whole; the broken line is near its end.
+TEST(V1Lines, ABreakPastAReaderGoneIsNotTheRunsWithWorkers) {
+  Bytes bytes;
+  bytes.u32(0).u32(0).u32(ITEMS).u32(0).u32(0).u32(ITEMS).u32(0);
+  const std::size_t records = bytes.size();
+  for (std::uint32_t i = 0; i < 3 * ITEMS; ++i) bytes.u32(0);
+  for (std::uint32_t i = 0; i < ITEMS; ++i) {
+    const std::size_t name_at = bytes.size();
+    bytes.text_v1(u"file" + number_text(i) + u".txt");
+    const std::size_t path_at = bytes.size();
+    bytes.text_v1(u"C:\\" + std::u16string(280, u'd'));
+    bytes.patch_u32(records + 12 * i + 4, static_cast<std::uint32_t>(name_at));
+    bytes.patch_u32(records + 12 * i + 8,
+                    i == BLOCK_ROWS - 10 ? OUTSIDE : static_cast<std::uint32_t>(path_at));
+  }
+  const auto run = [&](int workers, bool reader_gone) {
+    fake::reset();
+    fake::state().processors = 1;
+    fake::state().stdout_reader_gone = true;
+    if (reader_gone) fake::state().stdout_capacity = 2000;
+    Options options;
+    Output out;
+    options.row_workers = workers;
+    probe_console(out.console);
+    ReplyTarget target{options, out};
+    reply_window_proc(&target,
+                      os::CopyData{REPLY_LIST_V1, static_cast<std::uint32_t>(bytes.bytes.size()),
+                                   reinterpret_cast<const std::byte*>(bytes.bytes.data())});
+    flush_output(out.console);
+    EXPECT_EQ(out.console.redirected.closed, reader_gone);
+    EXPECT_EQ(fake::state().threads_started, static_cast<std::uint32_t>(workers));
+    return completed_run_code(target);
+  };
+  for (int workers = 0; workers <= MAX_ROW_WORKERS; ++workers) {
+    SCOPED_TRACE(workers);
+    EXPECT_EQ(run(workers, false), ERROR_REPLY_MALFORMED);
+    EXPECT_EQ(run(workers, true), 0);
+  }
+}
+
 }  // namespace
 }  // namespace qz
