@@ -5,8 +5,9 @@
 // every row it cannot write is left to the calling thread as a gap at its
 // place in the block (a row whose record is broken too, so that the break
 // is noted where one thread would note it), and so are the rows at the end
-// of a block whose bytes would not fit. The calling thread writes those the usual way, so the
-// output is byte for byte what one thread would have written.
+// of a block whose bytes would not fit. The calling thread writes those the
+// usual way, so the output is byte for byte what one thread would have
+// written.
 #pragma once
 
 #include <cstddef>
