@@ -2,6 +2,7 @@
 // service, waiting for it to be ready, sending the query, the message loop.
 #include "service/service_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,11 @@ namespace {
 
 constexpr const char16_t* REPLY_CLASS = u"IPCTEST";
 constexpr std::uint32_t RETRY_PAUSE_MS = 10;
+// The least a readiness question waits for its answer, whatever little is
+// left of the time-out: a service that answers at once keeps its rounds
+// whole on a busy machine, and one that has stopped answering holds the
+// wait this much past the time-out at most.
+constexpr std::uint32_t LEAST_ANSWER_MS = 250;
 // How often the wait for the reply looks whether the service is still there.
 constexpr std::uint32_t REPLY_POLL_MS = 250;
 constexpr std::uintptr_t STATUS_LOADING = 0;
@@ -57,11 +63,9 @@ std::uint32_t time_left(const WaitTime& time) {
 // answer came in time.
 bool timed_status(os::WindowHandle window, std::uintptr_t wparam, const WaitTime& time,
                   std::int32_t& answer) {
-  const std::uint32_t left = time_left(time);
+  const std::uint32_t bound = std::max(time_left(time), LEAST_ANSWER_MS);
   std::intptr_t result = 0;
-  if (left == 0 || !os::send_message_within(window, os::WM_USER_CODE, wparam, 0, left, result)) {
-    return false;
-  }
+  if (!os::send_message_within(window, os::WM_USER_CODE, wparam, 0, bound, result)) return false;
   answer = static_cast<std::int32_t>(result);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "exit_code.h"
 #include "fake_os.h"
 #include "list_builder.h"
+#include "reply_run.h"
 #include "model/options.h"
 #include "sinks/console_text.h"
 #include "sinks/export_writer.h"
@@ -371,28 +372,13 @@ TEST_F(RowBlocksTest, ABreakPastAReaderGoneIsNotTheRunsWithWorkers) {
   for (int b = 0; b < 4; ++b) bytes[record + 4 + b] = static_cast<unsigned char>(size >> (8 * b));
   const auto run = [&](int workers, bool reader_gone) {
     reset();
-    fake::state().processors = 1;
-    fake::state().stdout_reader_gone = true;
-    if (reader_gone) fake::state().stdout_capacity = 2000;
-    Options options;
-    Output out;
-    options.row_workers = workers;
-    probe_console(out.console);
-    for (std::uint32_t id : {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE}) {
-      options.columns.ids[options.columns.count++] = id;
-    }
-    ReplyTarget target{options, out};
-    reply_window_proc(&target, os::CopyData{REPLY_LIST_V2, size,
-                                            reinterpret_cast<const std::byte*>(bytes.data())});
-    flush_output(out.console);
-    EXPECT_EQ(out.console.redirected.closed, reader_gone);
-    EXPECT_EQ(fake::state().threads_started, static_cast<std::uint32_t>(workers));
-    return completed_run_code(target);
+    return replytest::exit_code_after_reply(REPLY_LIST_V2, bytes, workers, reader_gone,
+                                            {COLUMN_NAME, COLUMN_PATH, COLUMN_SIZE});
   };
   for (int workers = 0; workers <= MAX_ROW_WORKERS; ++workers) {
     SCOPED_TRACE(workers);
-    EXPECT_EQ(run(workers, false), ERROR_REPLY_MALFORMED);
-    EXPECT_EQ(run(workers, true), 0);
+    EXPECT_EQ(run(workers, false), static_cast<std::uint32_t>(ERROR_REPLY_MALFORMED));
+    EXPECT_EQ(run(workers, true), 0u);
   }
 }
 

@@ -279,27 +279,33 @@ TEST_F(WaitLoop, LoadingIsBoundedByTheTimeOut) {
 
 // A service that stops answering its readiness questions cannot hold the
 // program past its time-out either: each question waits no longer than the
-// time left, and the last attempt sends unasked.
+// time left (a quarter second at the least), and the last attempt sends
+// unasked.
 TEST_F(WaitLoop, AnUnansweredReadinessQuestionTakesOnlyTheTimeLeft) {
   struct Case {
     std::string unanswered;  // the question the service does not return from
     Trace expected;
     std::vector<std::uint32_t> bounds;  // of each message sent, 0 for none
   } cases[] = {
-      {"status 0", {"0 status 0", "110 v2"}, {100, 0}},
-      {"status 1", {"0 status 0", "30 status 1", "110 v2"}, {100, 70, 0}},
-      {"status 401", {"0 status 0", "30 status 1", "30 status 401", "110 v2"}, {100, 70, 70, 0}},
-      // An answer that took all the time leaves none for the next question.
-      {"none: status 0 takes it all", {"0 status 0", "110 v2"}, {100, 0}},
+      {"status 0", {"0 status 0", "1010 v2"}, {1000, 0}},
+      {"status 1", {"0 status 0", "300 status 1", "1010 v2"}, {1000, 700, 0}},
+      {"status 401",
+       {"0 status 0", "300 status 1", "300 status 401", "1010 v2"},
+       {1000, 700, 700, 0}},
+      // An answer that took all the time still leaves the next question its
+      // quarter second: a round of a service that answers stays whole.
+      {"none: status 0 takes it all",
+       {"0 status 0", "1000 status 1", "1000 status 401", "1010 v2"},
+       {1000, 250, 250, 0}},
   };
   for (const Case& c : cases) {
     SetUp();
     trace.clear();
-    options.timeout = 100;
+    options.timeout = 1000;
     const bool all = c.unanswered.rfind("none", 0) == 0;
     add_service([this, &c, all](const std::string& what) -> std::intptr_t {
       if (what == c.unanswered) throw fake::NoAnswer{};
-      if (what == "status 0") fake::state().ticks += all ? 100 : 30;
+      if (what == "status 0") fake::state().ticks += all ? 1000 : 300;
       return what == "status 401" ? 0 : 1;
     });
     connect_and_query(options, link);

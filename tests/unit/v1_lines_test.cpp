@@ -11,6 +11,7 @@
 #include "exit_code.h"
 #include "fake_os.h"
 #include "model/options.h"
+#include "reply_run.h"
 #include "service_list_bytes.h"
 #include "sinks/console_text.h"
 #include "wire/result_list_v1.h"
@@ -201,26 +202,12 @@ TEST(V1Lines, ABreakPastAReaderGoneIsNotTheRunsWithWorkers) {
   }
   const auto run = [&](int workers, bool reader_gone) {
     fake::reset();
-    fake::state().processors = 1;
-    fake::state().stdout_reader_gone = true;
-    if (reader_gone) fake::state().stdout_capacity = 2000;
-    Options options;
-    Output out;
-    options.row_workers = workers;
-    probe_console(out.console);
-    ReplyTarget target{options, out};
-    reply_window_proc(&target,
-                      os::CopyData{REPLY_LIST_V1, static_cast<std::uint32_t>(bytes.bytes.size()),
-                                   reinterpret_cast<const std::byte*>(bytes.bytes.data())});
-    flush_output(out.console);
-    EXPECT_EQ(out.console.redirected.closed, reader_gone);
-    EXPECT_EQ(fake::state().threads_started, static_cast<std::uint32_t>(workers));
-    return completed_run_code(target);
+    return replytest::exit_code_after_reply(REPLY_LIST_V1, bytes.bytes, workers, reader_gone);
   };
   for (int workers = 0; workers <= MAX_ROW_WORKERS; ++workers) {
     SCOPED_TRACE(workers);
-    EXPECT_EQ(run(workers, false), ERROR_REPLY_MALFORMED);
-    EXPECT_EQ(run(workers, true), 0);
+    EXPECT_EQ(run(workers, false), static_cast<std::uint32_t>(ERROR_REPLY_MALFORMED));
+    EXPECT_EQ(run(workers, true), 0u);
   }
 }
 
