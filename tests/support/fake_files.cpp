@@ -23,6 +23,7 @@ bool append_limited(std::string& target, const std::optional<std::size_t>& capac
 bool write_stdout(const char* data, std::uint32_t size, std::uint32_t& written) {
   auto& s = state();
   ++s.stdout_write_calls;
+  if (!s.stdout_is_console && s.stdout_takes_nothing) return true;
   if (!s.stdout_is_console) {
     const bool whole = append_limited(s.stdout_bytes, s.stdout_capacity, data, size, written);
     if (whole || !s.stdout_reader_gone) return whole;

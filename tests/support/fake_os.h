@@ -108,6 +108,8 @@ struct State {
   // A write past stdout_capacity fails as a pipe whose reader has gone (the
   // part that fit taken with success, then a failure), not as a full disk.
   bool stdout_reader_gone = false;
+  // Every write to redirected output succeeds and takes no byte.
+  bool stdout_takes_nothing = false;
   bool last_write_reader_gone = false;
   std::uint32_t stdout_write_calls = 0;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_code.h"
 #include "fake_os.h"
 
 namespace qz {
@@ -178,6 +179,20 @@ TEST_F(ByteSinkFailureTest, ShortWriteClosesAWholeBlocksSink) {
   EXPECT_EQ(fake::state().stdout_write_calls, 2u);
   EXPECT_EQ(fake::state().stdout_bytes.size(), 10u);
   EXPECT_TRUE(fake::state().exits.empty());
+}
+
+// A write that succeeds and takes nothing is not tried again for ever: the
+// sink that must not lose bytes ends the run with its error.
+TEST_F(ByteSinkFailureTest, AWriteThatTakesNothingEndsTheRunWithItsError) {
+  fake::state().stdout_takes_nothing = true;
+  ByteSink sink(WHEN_FULL);
+  sink.handle = fake::STDOUT_HANDLE;
+  sink_start(sink);
+  const std::string bytes(8, 'x');
+  sink_put(sink, bytes.data(), 6);
+  EXPECT_EQ(exit_code_of([&] { sink_put(sink, bytes.data(), 3); }), 10u);
+  EXPECT_EQ(fake::state().stdout_write_calls, 1u);
+  EXPECT_TRUE(sink.closed);
 }
 
 TEST_F(ByteSinkFailureTest, ShortWriteOfAWhenFullSinkEndsTheRunWithItsError) {
